@@ -1,0 +1,60 @@
+#include "GuestWriting.h"
+
+// Guest 6: 女强人太太
+
+static constexpr const char* PROFILE[4] = {
+    "女强人太太",
+    "【待写】\n【待写】\n【待写】\n【待写】\n【待写】",
+    "还有开吗～？",
+    "帮我结账吧～",
+};
+
+// One row per snippet: teaser, title, text. The comment over each row
+// gives its feel levels, rank, the snippet it follows and its owner line.
+static constexpr StoryRow ROWS[] = {
+    {"", "", ""},
+    // 1: feel 0, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 2: feel 0, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 3: feel 0, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 4: feel 01, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 5: feel 1, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 6: feel 1, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 7: feel 1, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 8: feel 1, rank 1, after 5
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 9: feel 1, rank 1
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 10: feel 1, rank 1
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 11: feel 12, rank 1
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 12: feel 2, rank 1
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 13: feel 2, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 14: feel 2, rank 1
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 15: feel 2, rank 1
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 16: feel 2, rank 2
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 17: feel 23, rank 2
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 18: feel 3, rank 2, owner 20
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 19: feel 3, rank 2
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 20: feel 3, rank 2, after 18
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 21: feel 3, rank 2, after 20, owner 21
+    {"待写…", "待写", "【待写】\n【待写】"},
+};
+
+constexpr GuestWriting<22> GUEST06_WRITING = MakeGuestWriting(PROFILE, ROWS);

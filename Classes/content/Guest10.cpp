@@ -1,0 +1,60 @@
+#include "GuestWriting.h"
+
+// Guest 10: 夜店小恶魔
+
+static constexpr const char* PROFILE[4] = {
+    "夜店小恶魔",
+    "【待写】\n【待写】\n【待写】\n【待写】\n【待写】",
+    "今天也有开嘛",
+    "我想差不多\n也该回店里了",
+};
+
+// One row per snippet: teaser, title, text. The comment over each row
+// gives its feel levels, rank, the snippet it follows and its owner line.
+static constexpr StoryRow ROWS[] = {
+    {"", "", ""},
+    // 1: feel 0, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 2: feel 0, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 3: feel 0, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 4: feel 01, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 5: feel 01, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 6: feel 01, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 7: feel 01, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 8: feel 12, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 9: feel 12, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 10: feel 12, rank 1
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 11: feel 12, rank 1
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 12: feel 12, rank 1
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 13: feel 12, rank 1
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 14: feel 12, rank 1
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 15: feel 23, rank 2
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 16: feel 23, rank 2, owner 28
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 17: feel 23, rank 2, after 16
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 18: feel 23, rank 2, after 16
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 19: feel 23, rank 2, after 16
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 20: feel 3, rank 2, after 19
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 21: feel 3, rank 2, after 20, owner 29
+    {"待写…", "待写", "【待写】\n【待写】"},
+};
+
+constexpr GuestWriting<22> GUEST10_WRITING = MakeGuestWriting(PROFILE, ROWS);

@@ -1,0 +1,64 @@
+#include "GuestWriting.h"
+
+// Guest 11: 上进青年
+
+static constexpr const char* PROFILE[4] = {
+    "上进青年",
+    "【待写】\n【待写】\n【待写】\n【待写】\n【待写】\n【待写】",
+    "打扰啰！",
+    "麻烦结账！",
+};
+
+// One row per snippet: teaser, title, text. The comment over each row
+// gives its feel levels, rank, the snippet it follows and its owner line.
+static constexpr StoryRow ROWS[] = {
+    {"", "", ""},
+    // 1: feel 0, rank 2
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 2: feel 0, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 3: feel 0, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 4: feel 1, rank 2
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 5: feel 0, rank 1
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 6: feel 0, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 7: feel 0, rank 1, owner 30
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 8: feel 01, rank 1
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 9: feel 12, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 10: feel 12, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 11: feel 12, rank 0, owner 31
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 12: feel 12, rank 1
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 13: feel 2, rank 2
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 14: feel 2, rank 2
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 15: feel 2, rank 2
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 16: feel 12, rank 1
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 17: feel 2, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 18: feel 2, rank 0
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 19: feel 23, rank 2
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 20: feel 3, rank 1
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 21: feel 3, rank 1
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 22: feel 3, rank 1
+    {"待写…", "待写", "【待写】\n【待写】"},
+    // 23: feel 3, rank 0, owner 32
+    {"待写…", "待写", "【待写】\n【待写】"},
+};
+
+constexpr GuestWriting<24> GUEST11_WRITING = MakeGuestWriting(PROFILE, ROWS);
