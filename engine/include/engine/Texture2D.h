@@ -1,0 +1,54 @@
+// A decoded picture held as straight-alpha RGBA rows, top row first. The
+// drawing backend keeps its own copy (an SDL texture) in the native slot and
+// refreshes it when the version changes.
+#pragma once
+
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Image;
+
+class Texture2D : public Ref {
+public:
+    static Texture2D* createWithRGBA(const uint8_t* rgba, int width, int height);
+    static Texture2D* createWithImage(Image* image);
+    bool initWithRGBA(const uint8_t* rgba, int width, int height);
+
+    int getPixelsWide() const { return _width; }
+    int getPixelsHigh() const { return _height; }
+    Size getContentSize() const { return Size(float(_width), float(_height)); }
+    const std::vector<uint8_t>& getRGBA() const { return _rgba; }
+    void updatePixels(const uint8_t* rgba, int width, int height);
+    unsigned getVersion() const { return _version; }
+
+    const std::string& getPath() const { return _path; }
+    void setPath(const std::string& path) { _path = path; }
+
+    // Backend-owned handle; the deleter runs when the texture dies or the handle is replaced.
+    void* getNativeHandle() const { return _native; }
+    unsigned getNativeVersion() const { return _nativeVersion; }
+    void setNativeHandle(void* handle, void (*deleter)(void*), unsigned version);
+    void dropNativeHandle();
+
+    Texture2D() = default;
+
+protected:
+    ~Texture2D() override;
+
+private:
+    std::vector<uint8_t> _rgba;
+    int _width = 0, _height = 0;
+    unsigned _version = 1;
+    std::string _path;
+    void* _native = nullptr;
+    void (*_nativeDeleter)(void*) = nullptr;
+    unsigned _nativeVersion = 0;
+};
+
+} // namespace engine
