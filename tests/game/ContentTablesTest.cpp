@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -420,10 +421,100 @@ TEST(ContentTablesTest, BalloonListsMatchThePlannedValues)
     }
 }
 
-// Every unwritten text carries this marker; the check is switched on once
-// the writing is done.
-TEST(ContentTablesTest, DISABLED_NoPlaceholderIsLeft)
+// Every unwritten text carried this marker while the writing was going on.
+TEST(ContentTablesTest, NoPlaceholderIsLeft)
 {
     for (const Text& t : AllTexts())
         EXPECT_EQ(std::strstr(t.text, "待写"), nullptr) << t.where << ": " << t.text;
+}
+
+namespace {
+
+// The picture texts sit in tools/assets/text/ of the same checkout.
+std::string AssetTextPath(const char* name)
+{
+    std::string here = __FILE__;
+    size_t cut = here.rfind("tests/game/");
+    if (cut == std::string::npos)
+        return name;
+    return here.substr(0, cut) + "tools/assets/text/" + name;
+}
+
+bool ReadLines(const char* name, std::vector<std::string>* lines)
+{
+    std::ifstream in(AssetTextPath(name), std::ios::binary);
+    if (!in)
+        return false;
+    std::string line;
+    while (std::getline(in, line))
+        lines->push_back(line);
+    return true;
+}
+
+// Splits at lines holding only "---".
+std::vector<std::vector<std::string>> Pages(const std::vector<std::string>& lines)
+{
+    std::vector<std::vector<std::string>> pages(1);
+    for (const std::string& line : lines) {
+        if (line == "---")
+            pages.emplace_back();
+        else
+            pages.back().push_back(line);
+    }
+    return pages;
+}
+
+void ExpectPage(const std::string& where, const std::vector<std::string>& page, size_t maxLines, int maxWidth)
+{
+    EXPECT_GE(page.size(), 2u) << where;
+    EXPECT_LE(page.size(), maxLines) << where;
+    for (const std::string& line : page) {
+        int width = CountCodePoints(line);
+        EXPECT_GE(width, 1) << where << " has an empty or broken line";
+        EXPECT_LE(width, maxWidth) << where << ": \"" << line << "\"";
+    }
+}
+
+}
+
+TEST(ContentTablesTest, HelpHasFivePagesEachWithAHeading)
+{
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadLines("help.txt", &lines)) << AssetTextPath("help.txt");
+    std::vector<std::vector<std::string>> pages = Pages(lines);
+    ASSERT_EQ(pages.size(), 5u);
+    for (size_t i = 0; i < pages.size(); ++i)
+        ExpectPage("help page " + std::to_string(i), pages[i], 13, 16);
+}
+
+TEST(ContentTablesTest, EndingsHaveTwoPagesForEachGuestInOrder)
+{
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadLines("endings.txt", &lines)) << AssetTextPath("endings.txt");
+    std::vector<std::vector<std::string>> sections;
+    for (const std::string& line : lines) {
+        if (line.rfind("# ", 0) == 0) {
+            EXPECT_EQ(line, "# " + std::to_string(sections.size()));
+            sections.emplace_back();
+        } else {
+            ASSERT_FALSE(sections.empty()) << "text before the first section: " << line;
+            sections.back().push_back(line);
+        }
+    }
+    ASSERT_EQ(static_cast<int>(sections.size()), GUEST_COUNT);
+    for (int g = 0; g < GUEST_COUNT; ++g) {
+        std::vector<std::vector<std::string>> pages = Pages(sections[g]);
+        ASSERT_EQ(pages.size(), 2u) << "ending " << g;
+        ExpectPage("ending " + std::to_string(g) + " page 0", pages[0], 8, 16);
+        ExpectPage("ending " + std::to_string(g) + " page 1", pages[1], 8, 16);
+    }
+}
+
+TEST(ContentTablesTest, CreditsAreValidUtf8)
+{
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadLines("credits.txt", &lines)) << AssetTextPath("credits.txt");
+    EXPECT_FALSE(lines.empty());
+    for (const std::string& line : lines)
+        EXPECT_GE(CountCodePoints(line), 0) << line;
 }
