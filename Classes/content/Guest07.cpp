@@ -14,7 +14,7 @@ static constexpr const char* PROFILE[4] = {
 static constexpr StoryRow ROWS[] = {
     {"", "", ""},
     // 1: feel 0, rank 0
-    {"今天…", "油豆腐包",
+    {"打扰啰！…", "油豆腐包",
      "打扰啰！今天好冷喔！\n老板，\n油豆腐包先来两个！"},
     // 2: feel 0, rank 0
     {"我那家…", "洗衣店",

@@ -14,7 +14,7 @@ static constexpr const char* PROFILE[4] = {
 static constexpr StoryRow ROWS[] = {
     {"", "", ""},
     // 1: feel 0, rank 0
-    {"老板…", "想我吗",
+    {"今天也有开…", "想我吗",
      "今天也有开嘛～\n老板，\n有没有想我呀？"},
     // 2: feel 0, rank 0
     {"蒟蒻丝…", "蒟蒻丝",
@@ -68,7 +68,7 @@ static constexpr StoryRow ROWS[] = {
     {"妈妈要…", "照片",
      "妈妈要我寄一张\n穿套装上班的照片。\n我去照相馆\n租了一套。"},
     // 19: feel 23, rank 2, after 16
-    {"妹妹说…", "住院",
+    {"妹妹打电话…", "住院",
      "妹妹打电话来说，\n妈妈住院了。\n要我回去一趟。"},
     // 20: feel 3, rank 2, after 19
     {"我回去了…", "素颜",
