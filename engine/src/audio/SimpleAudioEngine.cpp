@@ -1,0 +1,285 @@
+#include "engine/Audio.h"
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+const char* const TAG = "Audio";
+const int CHANNELS = 32;
+const size_t MAX_RECORDS = 1024;
+
+SimpleAudioEngine* g_instance = nullptr;
+
+float clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+int mixVolume(float v) { return int(clamp01(v) * MIX_MAX_VOLUME + 0.5f); }
+
+AudioRecord entry(AudioRecord::Kind kind, AudioRecord::Op op, float volume, const char* file = nullptr) {
+    AudioRecord r;
+    r.kind = kind;
+    r.op = op;
+    r.volume = volume;
+    r.file = file ? file : "";
+    return r;
+}
+
+} // namespace
+
+SimpleAudioEngine* SimpleAudioEngine::getInstance() {
+    if (!g_instance) g_instance = new SimpleAudioEngine();
+    return g_instance;
+}
+
+void SimpleAudioEngine::end() {
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+SimpleAudioEngine::~SimpleAudioEngine() {
+    if (_device == DeviceState::OPEN) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        for (auto& [path, chunk] : _chunks) Mix_FreeChunk(chunk);
+        for (auto& [path, music] : _music) Mix_FreeMusic(music);
+        Mix_CloseAudio();
+        Mix_Quit();
+    }
+    if (_ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SimpleAudioEngine::hasDevice() { return ensureDevice(); }
+
+bool SimpleAudioEngine::ensureDevice() {
+    if (_device != DeviceState::UNTRIED) return _device == DeviceState::OPEN;
+    _device = DeviceState::NONE;
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            logTagged(TAG, "no audio device (%s): sound is off", SDL_GetError());
+            return false;
+        }
+        _ownsSubsystem = true;
+    }
+    if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+        logTagged(TAG, "OGG decoding unavailable (%s)", Mix_GetError());
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        logTagged(TAG, "no audio device (%s): sound is off", Mix_GetError());
+        Mix_Quit();
+        return false;
+    }
+    Mix_AllocateChannels(CHANNELS);
+    _channelIds.assign(CHANNELS, 0);
+    _channelGain.assign(CHANNELS, 1.0f);
+    Mix_VolumeMusic(mixVolume(_musicVolume));
+    _device = DeviceState::OPEN;
+    return true;
+}
+
+std::string SimpleAudioEngine::resolve(const char* file, const char* what) {
+    std::string path = file ? FileUtils::getInstance()->fullPathForFilename(file) : "";
+    if (path.empty()) logTagged(TAG, "%s not found: %s", what, file ? file : "(null)");
+    return path;
+}
+
+Mix_Music* SimpleAudioEngine::loadMusic(const std::string& path) {
+    if (auto it = _music.find(path); it != _music.end()) return it->second;
+    Mix_Music* m = Mix_LoadMUS(path.c_str());
+    if (!m) {
+        logTagged(TAG, "cannot decode music %s: %s", path.c_str(), Mix_GetError());
+        return nullptr;
+    }
+    _music.emplace(path, m);
+    return m;
+}
+
+Mix_Chunk* SimpleAudioEngine::loadChunk(const std::string& path) {
+    if (auto it = _chunks.find(path); it != _chunks.end()) return it->second;
+    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    if (!c) {
+        logTagged(TAG, "cannot decode effect %s: %s", path.c_str(), Mix_GetError());
+        return nullptr;
+    }
+    _chunks.emplace(path, c);
+    return c;
+}
+
+void SimpleAudioEngine::record(AudioRecord r) {
+    if (_records.size() >= MAX_RECORDS) _records.erase(_records.begin());
+    _records.push_back(std::move(r));
+}
+
+// ---- music ----------------------------------------------------------------
+
+void SimpleAudioEngine::preloadBackgroundMusic(const char* file) {
+    AudioRecord r = entry(AudioRecord::MUSIC, AudioRecord::PRELOAD, _musicVolume, file);
+    std::string path = resolve(file, "music");
+    r.found = !path.empty();
+    record(r);
+    if (r.found && ensureDevice()) loadMusic(path);
+}
+
+void SimpleAudioEngine::playBackgroundMusic(const char* file, bool loop) {
+    AudioRecord r = entry(AudioRecord::MUSIC, AudioRecord::PLAY, _musicVolume, file);
+    r.loop = loop;
+    std::string path = resolve(file, "music");
+    r.found = !path.empty();
+    record(r);
+    if (!r.found) return;
+
+    if (ensureDevice()) {
+        Mix_Music* m = loadMusic(path);
+        if (!m) return;
+        Mix_HaltMusic();
+        if (Mix_PlayMusic(m, loop ? -1 : 1) != 0) {
+            logTagged(TAG, "cannot play music %s: %s", path.c_str(), Mix_GetError());
+            return;
+        }
+        Mix_VolumeMusic(mixVolume(_musicVolume));
+    }
+    _musicFile = r.file;
+    _musicPath = path;
+    _musicLoop = loop;
+    _musicState = MusicState::PLAYING;
+}
+
+void SimpleAudioEngine::stopBackgroundMusic(bool releaseData) {
+    AudioRecord r = entry(AudioRecord::MUSIC, AudioRecord::STOP, _musicVolume);
+    record(r);
+    if (_device == DeviceState::OPEN) {
+        Mix_HaltMusic();
+        if (releaseData) {
+            if (auto it = _music.find(_musicPath); it != _music.end()) {
+                Mix_FreeMusic(it->second);
+                _music.erase(it);
+            }
+        }
+    }
+    _musicState = MusicState::STOPPED;
+}
+
+void SimpleAudioEngine::pauseBackgroundMusic() {
+    AudioRecord r = entry(AudioRecord::MUSIC, AudioRecord::PAUSE, _musicVolume);
+    record(r);
+    if (_musicState != MusicState::PLAYING) return;
+    if (_device == DeviceState::OPEN) Mix_PauseMusic();
+    _musicState = MusicState::PAUSED;
+}
+
+void SimpleAudioEngine::resumeBackgroundMusic() {
+    AudioRecord r = entry(AudioRecord::MUSIC, AudioRecord::RESUME, _musicVolume);
+    record(r);
+    if (_musicState != MusicState::PAUSED) return;
+    if (_device == DeviceState::OPEN) Mix_ResumeMusic();
+    _musicState = MusicState::PLAYING;
+}
+
+bool SimpleAudioEngine::isBackgroundMusicPlaying() const {
+    if (_musicState != MusicState::PLAYING) return false;
+    // Music that was not looped ends by itself.
+    return _device != DeviceState::OPEN || Mix_PlayingMusic();
+}
+
+void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
+    _musicVolume = clamp01(volume);
+    AudioRecord r = entry(AudioRecord::MUSIC, AudioRecord::VOLUME, _musicVolume);
+    record(r);
+    if (_device == DeviceState::OPEN) Mix_VolumeMusic(mixVolume(_musicVolume));
+}
+
+// ---- effects --------------------------------------------------------------
+
+void SimpleAudioEngine::preloadEffect(const char* file) {
+    AudioRecord r = entry(AudioRecord::EFFECT, AudioRecord::PRELOAD, _effectsVolume, file);
+    std::string path = resolve(file, "effect");
+    r.found = !path.empty();
+    record(r);
+    if (r.found && ensureDevice()) loadChunk(path);
+}
+
+void SimpleAudioEngine::applyEffectVolume(int channel, float gain) {
+    Mix_Volume(channel, mixVolume(gain * _effectsVolume));
+}
+
+unsigned SimpleAudioEngine::playEffect(const char* file, bool loop, float pitch, float pan, float gain) {
+    AudioRecord r = entry(AudioRecord::EFFECT, AudioRecord::PLAY, _effectsVolume, file);
+    r.loop = loop;
+    r.pitch = pitch;
+    r.pan = pan;
+    r.gain = gain;
+    std::string path = resolve(file, "effect");
+    r.found = !path.empty();
+    if (!r.found) {
+        record(r);
+        return 0;
+    }
+    unsigned id = 0;
+    if (!ensureDevice()) {
+        id = _nextId++;
+    } else if (Mix_Chunk* chunk = loadChunk(path)) {
+        int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        if (ch >= 0 && ch < CHANNELS) {
+            id = _nextId++;
+            _channelIds[size_t(ch)] = id;
+            _channelGain[size_t(ch)] = clamp01(gain);
+            applyEffectVolume(ch, clamp01(gain));
+            float p = std::max(-1.0f, std::min(1.0f, pan));
+            auto left = Uint8(255 * (p <= 0 ? 1 : 1 - p));
+            auto right = Uint8(255 * (p >= 0 ? 1 : 1 + p));
+            // 255/255 also clears the panning left on a reused channel.
+            Mix_SetPanning(ch, left, right);
+        }
+    }
+    r.id = id;
+    record(r);
+    return id;
+}
+
+void SimpleAudioEngine::stopEffect(unsigned id) {
+    AudioRecord r = entry(AudioRecord::EFFECT, AudioRecord::STOP, _effectsVolume);
+    r.id = id;
+    record(r);
+    if (_device != DeviceState::OPEN || id == 0) return;
+    for (int ch = 0; ch < CHANNELS; ++ch) {
+        // A channel that was reused since carries another id and is left alone.
+        if (_channelIds[size_t(ch)] == id) {
+            Mix_HaltChannel(ch);
+            _channelIds[size_t(ch)] = 0;
+        }
+    }
+}
+
+void SimpleAudioEngine::stopAllEffects() {
+    AudioRecord r = entry(AudioRecord::EFFECT, AudioRecord::STOP, _effectsVolume);
+    record(r);
+    if (_device != DeviceState::OPEN) return;
+    Mix_HaltChannel(-1);
+    std::fill(_channelIds.begin(), _channelIds.end(), 0);
+}
+
+void SimpleAudioEngine::pauseAllEffects() {
+    AudioRecord r = entry(AudioRecord::EFFECT, AudioRecord::PAUSE, _effectsVolume);
+    record(r);
+    if (_device == DeviceState::OPEN) Mix_Pause(-1);
+}
+
+void SimpleAudioEngine::resumeAllEffects() {
+    AudioRecord r = entry(AudioRecord::EFFECT, AudioRecord::RESUME, _effectsVolume);
+    record(r);
+    if (_device == DeviceState::OPEN) Mix_Resume(-1);
+}
+
+void SimpleAudioEngine::setEffectsVolume(float volume) {
+    _effectsVolume = clamp01(volume);
+    AudioRecord r = entry(AudioRecord::EFFECT, AudioRecord::VOLUME, _effectsVolume);
+    record(r);
+    if (_device != DeviceState::OPEN) return;
+    for (int ch = 0; ch < CHANNELS; ++ch) applyEffectVolume(ch, _channelGain[size_t(ch)]);
+}
+
+} // namespace engine

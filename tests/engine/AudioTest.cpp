@@ -1,0 +1,182 @@
+#include "EngineFixture.h"
+
+#include "engine/Audio.h"
+#include "engine/FileUtils.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace engine;
+
+namespace {
+
+// A mono 16-bit sine tone.
+void writeWav(const std::string& path, double seconds) {
+    const int rate = 22050;
+    auto n = uint32_t(rate * seconds);
+    std::ofstream f(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    f.write("RIFF", 4);
+    u32(36 + n * 2);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    f.write("data", 4);
+    u32(n * 2);
+    for (uint32_t i = 0; i < n; ++i) u16(uint16_t(int16_t(8000 * std::sin(i * 0.06))));
+}
+
+class AudioTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        dir = tempDir() + "/res";
+        std::filesystem::create_directories(dir + "/sound");
+        writeWav(dir + "/sound/tone.wav", 2.0);
+        writeWav(dir + "/sound/short.wav", 0.05);
+        FileUtils::getInstance()->setResourceRoot(dir);
+        FileUtils::getInstance()->setSearchPaths({"sound"});
+        SimpleAudioEngine::end();
+        audio = SimpleAudioEngine::getInstance();
+    }
+    void TearDown() override {
+        SimpleAudioEngine::end();
+        FileUtils::destroyInstance();
+        EngineFixture::TearDown();
+    }
+    std::string dir;
+    SimpleAudioEngine* audio = nullptr;
+};
+
+} // namespace
+
+TEST_F(AudioTest, PlaysAndRecordsWhatItWasAskedFor) {
+    ASSERT_TRUE(audio->hasDevice()) << "the dummy driver should open";
+    audio->preloadBackgroundMusic("tone.wav");
+    audio->setBackgroundMusicVolume(0.0f);
+    audio->playBackgroundMusic("tone.wav", true);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_EQ(audio->getCurrentMusic(), "tone.wav");
+    audio->pauseBackgroundMusic();
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    audio->resumeBackgroundMusic();
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    audio->setBackgroundMusicVolume(1.5f); // clamped
+    EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 1.0f);
+
+    audio->setEffectsVolume(0.5f);
+    unsigned a = audio->playEffect("short.wav", false, 1.2f, -0.5f, 0.8f);
+    unsigned b = audio->playEffect("tone.wav", true);
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(b, 0u);
+    EXPECT_NE(a, b);
+    audio->stopEffect(b);
+
+    using R = AudioRecord;
+    struct Want {
+        R::Kind kind;
+        R::Op op;
+        const char* file;
+        bool loop;
+        float volume;
+    } want[] = {
+        {R::MUSIC, R::PRELOAD, "tone.wav", false, 1.0f}, {R::MUSIC, R::VOLUME, "", false, 0.0f},
+        {R::MUSIC, R::PLAY, "tone.wav", true, 0.0f},     {R::MUSIC, R::PAUSE, "", false, 0.0f},
+        {R::MUSIC, R::RESUME, "", false, 0.0f},          {R::MUSIC, R::VOLUME, "", false, 1.0f},
+        {R::EFFECT, R::VOLUME, "", false, 0.5f},         {R::EFFECT, R::PLAY, "short.wav", false, 0.5f},
+        {R::EFFECT, R::PLAY, "tone.wav", true, 0.5f},    {R::EFFECT, R::STOP, "", false, 0.5f},
+    };
+    auto& got = audio->getRecords();
+    ASSERT_EQ(got.size(), std::size(want));
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].kind, want[i].kind);
+        EXPECT_EQ(got[i].op, want[i].op);
+        EXPECT_EQ(got[i].file, want[i].file);
+        EXPECT_EQ(got[i].loop, want[i].loop);
+        EXPECT_FLOAT_EQ(got[i].volume, want[i].volume);
+        EXPECT_TRUE(got[i].found);
+    }
+    EXPECT_FLOAT_EQ(got[7].pitch, 1.2f);
+    EXPECT_FLOAT_EQ(got[7].pan, -0.5f);
+    EXPECT_FLOAT_EQ(got[7].gain, 0.8f);
+    EXPECT_EQ(got[7].id, a);
+    EXPECT_EQ(got[9].id, b);
+    audio->clearRecords();
+    EXPECT_TRUE(audio->getRecords().empty());
+}
+
+TEST_F(AudioTest, MissingFileLogsOnceAndPlaysNothing) {
+    audio->playBackgroundMusic("tone.wav", true);
+    _lines.clear();
+    audio->playBackgroundMusic("nope.ogg", true);
+    EXPECT_EQ(audio->playEffect("nope-se.ogg"), 0u);
+    EXPECT_EQ(logLines().size(), 2u);
+    EXPECT_TRUE(logged("nope.ogg"));
+    EXPECT_TRUE(logged("nope-se.ogg"));
+    // The track that played goes on.
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_EQ(audio->getCurrentMusic(), "tone.wav");
+    auto& got = audio->getRecords();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_FALSE(got[got.size() - 2].found);
+    EXPECT_FALSE(got.back().found);
+
+    // A file that is there but is no sound.
+    std::ofstream(dir + "/sound/bad.ogg") << "not a sound";
+    EXPECT_EQ(audio->playEffect("bad.ogg"), 0u);
+    EXPECT_TRUE(logged("cannot decode"));
+}
+
+TEST_F(AudioTest, MusicPlayedOnceEndsByItself) {
+    audio->playBackgroundMusic("short.wav", false);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (audio->isBackgroundMusicPlaying() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+}
+
+TEST_F(AudioTest, OggFromTheEncoder) {
+    if (std::system("command -v oggenc >/dev/null 2>&1") != 0) GTEST_SKIP() << "oggenc is not installed";
+    std::string cmd = "oggenc -Q -o '" + dir + "/sound/tone.ogg' '" + dir + "/sound/tone.wav'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    audio->playBackgroundMusic("tone.ogg", true);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_NE(audio->playEffect("tone.ogg"), 0u);
+    EXPECT_FALSE(logged("cannot"));
+}
+
+TEST_F(AudioTest, NoDeviceKeepsGoingSilently) {
+    SimpleAudioEngine::end();
+    const char* was = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = was ? was : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    audio = SimpleAudioEngine::getInstance();
+    bool device = audio->hasDevice();
+    if (was)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    if (device) GTEST_SKIP() << "audio was already set up by someone else in this process";
+
+    EXPECT_EQ(logLines().size(), 1u);
+    EXPECT_TRUE(logged("no audio device"));
+    audio->playBackgroundMusic("tone.wav", true);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    audio->pauseBackgroundMusic();
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    EXPECT_NE(audio->playEffect("short.wav"), 0u);
+    audio->stopAllEffects();
+    EXPECT_EQ(audio->getRecords().size(), 4u);
+    EXPECT_EQ(logLines().size(), 1u);
+}
