@@ -6,7 +6,18 @@
 // on top first, then fixed priorities above 0); a listener whose onTouchBegan
 // returns true claims the touch and gets its moves and its end. A swallowing
 // claimer stops the touch from reaching further listeners. Listeners of nodes
-// that are hidden (or with a hidden ancestor), paused or not running get nothing.
+// that are hidden (or with a hidden ancestor), paused or not running, and
+// disabled listeners, are not asked about new touches. A claimed touch's moves
+// and end go to its claimers only (in the order they claimed it), wherever it
+// moves, unless a claimer has since been removed, disabled or paused. A touch
+// that begins again on an id still held cancels the old one first. Touches are
+// dropped while a scene transition runs.
+//
+// Key listeners are asked in the same order (visibility does not matter); each
+// gets every key unless one calls Event::stopPropagation(). The platform maps
+// its back keys (Esc, Backspace) to KEY_BACK.
+//
+// Listeners may be removed, and their nodes deleted, inside a callback.
 #pragma once
 
 #include "engine/Ref.h"

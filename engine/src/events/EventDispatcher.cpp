@@ -1,21 +1,344 @@
-// Placeholder until touch routing lands: accepts listeners, dispatches nothing.
 #include "engine/Events.h"
 
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
 namespace engine {
-struct EventDispatcher::Impl {};
+
+namespace {
+const char* const TAG = "EventDispatcher";
+} // namespace
+
+void Touch::setTouchInfo(int id, const Vec2& point) {
+    _id = id;
+    if (!_started) {
+        _start = _previous = _point = point;
+        _started = true;
+    } else {
+        _previous = _point;
+        _point = point;
+    }
+}
+
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
+    auto* l = new EventListenerTouchOneByOne();
+    l->autorelease();
+    return l;
+}
+
+EventListenerKeyboard* EventListenerKeyboard::create() {
+    auto* l = new EventListenerKeyboard();
+    l->autorelease();
+    return l;
+}
+
+struct EventDispatcher::Impl {
+    struct Input {
+        bool isTouch;
+        TouchPhase phase;
+        int id;
+        Vec2 point;
+        KeyCode key;
+        bool pressed;
+    };
+
+    // Registration order; each entry holds one reference.
+    std::vector<EventListener*> listeners;
+    // Claimers of each live touch, in the order they claimed it.
+    std::map<int, std::vector<EventListenerTouchOneByOne*>> claims;
+    // Shared so a touch ended by a re-entrant dispatch stays valid for the outer one.
+    std::map<int, std::shared_ptr<Touch>> touches;
+    std::vector<Input> queue;
+
+    void unregister(EventListener* l) {
+        auto it = std::find(listeners.begin(), listeners.end(), l);
+        if (it == listeners.end()) return;
+        listeners.erase(it);
+        l->_registered = false;
+        l->_node = nullptr;
+        if (l->getType() == EventListener::Type::TOUCH_ONE_BY_ONE) {
+            auto* t = static_cast<EventListenerTouchOneByOne*>(l);
+            for (int id : t->_claimed) {
+                auto c = claims.find(id);
+                if (c == claims.end()) continue;
+                auto& v = c->second;
+                v.erase(std::remove(v.begin(), v.end(), t), v.end());
+                if (v.empty()) claims.erase(c);
+            }
+            t->_claimed.clear();
+        }
+        l->release();
+    }
+
+    void dropClaims(int id) {
+        auto c = claims.find(id);
+        if (c == claims.end()) return;
+        for (auto* l : c->second) l->_claimed.erase(std::remove(l->_claimed.begin(), l->_claimed.end(), id), l->_claimed.end());
+        claims.erase(c);
+    }
+
+    // The order Node::visit draws in: children with z < 0, the node, the rest.
+    static void visitOrder(Node* n, std::vector<Node*>& out) {
+        const std::vector<Node*>& kids = n->getSortedChildren();
+        size_t i = 0;
+        for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) visitOrder(kids[i], out);
+        out.push_back(n);
+        for (; i < kids.size(); ++i) visitOrder(kids[i], out);
+    }
+
+    // Listeners of `type` in the order they are asked, each retained for the caller.
+    std::vector<EventListener*> ordered(EventListener::Type type) {
+        std::vector<EventListener*> negative, positive;
+        std::vector<EventListener*> graph;
+        for (EventListener* l : listeners) {
+            if (l->getType() != type) continue;
+            if (l->_node)
+                graph.push_back(l);
+            else if (l->_fixedPriority < 0)
+                negative.push_back(l);
+            else
+                positive.push_back(l);
+        }
+        auto byPriority = [](const EventListener* a, const EventListener* b) {
+            return a->_fixedPriority < b->_fixedPriority;
+        };
+        std::stable_sort(negative.begin(), negative.end(), byPriority);
+        std::stable_sort(positive.begin(), positive.end(), byPriority);
+
+        std::vector<EventListener*> out = negative;
+        Scene* scene = Director::getInstance()->getRunningScene();
+        if (!graph.empty() && scene) {
+            std::vector<Node*> order;
+            visitOrder(scene, order);
+            std::unordered_map<Node*, size_t> rank;
+            rank.reserve(order.size());
+            for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
+            std::vector<std::pair<size_t, EventListener*>> drawn;
+            for (EventListener* l : graph) {
+                auto r = rank.find(l->_node);
+                if (r != rank.end()) drawn.emplace_back(r->second, l);
+            }
+            // Drawn last is asked first; on one node, registration order.
+            std::stable_sort(drawn.begin(), drawn.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
+            for (auto& d : drawn) out.push_back(d.second);
+        }
+        out.insert(out.end(), positive.begin(), positive.end());
+        for (EventListener* l : out) l->retain();
+        return out;
+    }
+
+    // Whether `l` may be called now; nodes are checked only while registered (else they may be gone).
+    static bool active(const EventListener* l) {
+        if (!l->_registered || !l->_enabled || l->_paused) return false;
+        if (l->_node && !l->_node->isRunning()) return false;
+        return true;
+    }
+
+    static bool shown(const Node* n) {
+        for (; n; n = n->getParent())
+            if (!n->isVisible()) return false;
+        return true;
+    }
+
+    static void releaseAll(std::vector<EventListener*>& v) {
+        for (EventListener* l : v) l->release();
+        v.clear();
+    }
+
+    void began(const std::shared_ptr<Touch>& touch) {
+        int id = touch->getID();
+        std::vector<EventListener*> asked = ordered(EventListener::Type::TOUCH_ONE_BY_ONE);
+        Event event(Event::Type::TOUCH);
+        for (EventListener* base : asked) {
+            auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+            if (!active(l) || !l->onTouchBegan) continue;
+            if (l->_node && !shown(l->_node)) continue;
+            event.setCurrentTarget(l->_node);
+            bool claimed = l->onTouchBegan(touch.get(), &event);
+            if (claimed && l->_registered) {
+                l->_claimed.push_back(id);
+                claims[id].push_back(l);
+            }
+            if ((claimed && l->_swallow) || event.isStopped()) break;
+        }
+        releaseAll(asked);
+    }
+
+    void follow(TouchPhase phase, const std::shared_ptr<Touch>& touch) {
+        int id = touch->getID();
+        std::vector<EventListener*> to;
+        auto c = claims.find(id);
+        if (c != claims.end()) to.assign(c->second.begin(), c->second.end());
+        for (EventListener* l : to) l->retain();
+        if (phase != TouchPhase::MOVED) {
+            dropClaims(id);
+            touches.erase(id);
+        }
+        Event event(Event::Type::TOUCH);
+        for (EventListener* base : to) {
+            auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+            if (!active(l)) continue;
+            event.setCurrentTarget(l->_node);
+            auto& cb = phase == TouchPhase::MOVED   ? l->onTouchMoved
+                       : phase == TouchPhase::ENDED ? l->onTouchEnded
+                                                    : l->onTouchCancelled;
+            if (cb) cb(touch.get(), &event);
+            if (event.isStopped()) break;
+        }
+        releaseAll(to);
+    }
+};
+
 EventDispatcher::EventDispatcher() : _impl(new Impl) {}
-EventDispatcher::~EventDispatcher() { delete _impl; }
-void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener*, Node*) {}
-void EventDispatcher::addEventListenerWithFixedPriority(EventListener*, int) {}
-void EventDispatcher::removeEventListener(EventListener*) {}
-void EventDispatcher::removeEventListenersForTarget(Node*, bool) {}
-void EventDispatcher::pauseEventListenersForTarget(Node*, bool) {}
-void EventDispatcher::resumeEventListenersForTarget(Node*, bool) {}
-void EventDispatcher::removeAllEventListeners() {}
-size_t EventDispatcher::listenerCount() const { return 0; }
-void EventDispatcher::queueTouch(TouchPhase, int, const Vec2&) {}
-void EventDispatcher::queueKey(KeyCode, bool) {}
-void EventDispatcher::processQueuedInput() {}
-void EventDispatcher::dispatchTouch(TouchPhase, int, const Vec2&) {}
-void EventDispatcher::dispatchKey(KeyCode, bool) {}
+
+EventDispatcher::~EventDispatcher() {
+    removeAllEventListeners();
+    delete _impl;
+}
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+    if (!listener || !node) {
+        logTagged(TAG, "scene-graph listener needs a listener and a node; ignored");
+        return;
+    }
+    if (listener->_registered) {
+        logTagged(TAG, "listener is already registered; ignored");
+        return;
+    }
+    listener->retain();
+    listener->_registered = true;
+    listener->_node = node;
+    listener->_fixedPriority = 0;
+    listener->_paused = !node->isRunning() || node->isPaused();
+    _impl->listeners.push_back(listener);
+}
+
+void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
+    if (!listener) return;
+    if (priority == 0) {
+        logTagged(TAG, "fixed priority 0 is reserved for scene-graph listeners; ignored");
+        return;
+    }
+    if (listener->_registered) {
+        logTagged(TAG, "listener is already registered; ignored");
+        return;
+    }
+    listener->retain();
+    listener->_registered = true;
+    listener->_node = nullptr;
+    listener->_fixedPriority = priority;
+    listener->_paused = false;
+    _impl->listeners.push_back(listener);
+}
+
+void EventDispatcher::removeEventListener(EventListener* listener) {
+    if (listener) _impl->unregister(listener);
+}
+
+void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
+    if (!target) return;
+    std::vector<EventListener*> mine;
+    for (EventListener* l : _impl->listeners)
+        if (l->_node == target) mine.push_back(l);
+    for (EventListener* l : mine) _impl->unregister(l);
+    if (recursive) {
+        // Copy: nothing here should change the tree, but a child list is cheap to copy.
+        std::vector<Node*> kids = target->getChildren();
+        for (Node* c : kids) removeEventListenersForTarget(c, true);
+    }
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+    if (!target) return;
+    for (EventListener* l : _impl->listeners)
+        if (l->_node == target) l->_paused = true;
+    if (recursive)
+        for (Node* c : target->getChildren()) pauseEventListenersForTarget(c, true);
+}
+
+void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
+    if (!target) return;
+    for (EventListener* l : _impl->listeners)
+        if (l->_node == target) l->_paused = false;
+    if (recursive)
+        for (Node* c : target->getChildren()) resumeEventListenersForTarget(c, true);
+}
+
+void EventDispatcher::removeAllEventListeners() {
+    while (!_impl->listeners.empty()) _impl->unregister(_impl->listeners.back());
+    _impl->claims.clear();
+    _impl->touches.clear();
+}
+
+size_t EventDispatcher::listenerCount() const { return _impl->listeners.size(); }
+
+void EventDispatcher::queueTouch(TouchPhase phase, int id, const Vec2& point) {
+    _impl->queue.push_back({true, phase, id, point, KeyCode::KEY_NONE, false});
+}
+
+void EventDispatcher::queueKey(KeyCode key, bool pressed) {
+    _impl->queue.push_back({false, TouchPhase::BEGAN, 0, Vec2(), key, pressed});
+}
+
+void EventDispatcher::processQueuedInput() {
+    // Input queued by a callback waits for the next frame.
+    std::vector<Impl::Input> batch;
+    batch.swap(_impl->queue);
+    for (const auto& in : batch) {
+        if (in.isTouch)
+            dispatchTouch(in.phase, in.id, in.point);
+        else
+            dispatchKey(in.key, in.pressed);
+    }
+}
+
+void EventDispatcher::dispatchTouch(TouchPhase phase, int id, const Vec2& point) {
+    if (Director::getInstance()->isInTransition()) return;
+    if (phase == TouchPhase::BEGAN) {
+        // A new touch on an id still held means its end was lost: cancel it first.
+        auto old = _impl->touches.find(id);
+        if (old != _impl->touches.end()) {
+            std::shared_ptr<Touch> stale = old->second;
+            _impl->follow(TouchPhase::CANCELLED, stale);
+        }
+        auto touch = std::make_shared<Touch>();
+        touch->setTouchInfo(id, point);
+        _impl->touches[id] = touch;
+        _impl->began(touch);
+        // Nobody claimed it: nothing will want its moves.
+        if (!_impl->claims.count(id)) {
+            auto t = _impl->touches.find(id);
+            if (t != _impl->touches.end() && t->second == touch) _impl->touches.erase(t);
+        }
+        return;
+    }
+    auto t = _impl->touches.find(id);
+    if (t == _impl->touches.end()) return;
+    std::shared_ptr<Touch> touch = t->second;
+    touch->setTouchInfo(id, point);
+    _impl->follow(phase, touch);
+}
+
+void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
+    std::vector<EventListener*> asked = _impl->ordered(EventListener::Type::KEYBOARD);
+    Event event(Event::Type::KEYBOARD);
+    for (EventListener* base : asked) {
+        auto* l = static_cast<EventListenerKeyboard*>(base);
+        if (!Impl::active(l)) continue;
+        event.setCurrentTarget(l->_node);
+        auto& cb = pressed ? l->onKeyPressed : l->onKeyReleased;
+        if (cb) cb(key, &event);
+        if (event.isStopped()) break;
+    }
+    Impl::releaseAll(asked);
+}
+
 } // namespace engine
