@@ -27,7 +27,8 @@ public: // table cases build trees through these
     }
 
     // Claims touches that begin inside `n` (when `claim`); records every call as "name:phase".
-    EventListenerTouchOneByOne* listen(Node* n, const std::string& name, bool claim = true, bool swallow = true) {
+    EventListenerTouchOneByOne* listen(Node* n, const std::string& name, bool claim = true,
+                                       bool swallow = true) {
         auto* l = EventListenerTouchOneByOne::create();
         l->setSwallowTouches(swallow);
         l->onTouchBegan = [this, n, name, claim](Touch* t, Event*) {
@@ -163,7 +164,8 @@ TEST_F(EventsTest, HiddenPausedRemovedOrDisabledGetNoNewTouches) {
          [](Node*, Node* n, EventListener*) { n->setVisible(true); }},
         {"hidden ancestor", [](Node* p, Node*, EventListener*) { p->setVisible(false); },
          [](Node* p, Node*, EventListener*) { p->setVisible(true); }},
-        {"paused", [](Node*, Node* n, EventListener*) { n->pause(); }, [](Node*, Node* n, EventListener*) { n->resume(); }},
+        {"paused", [](Node*, Node* n, EventListener*) { n->pause(); },
+         [](Node*, Node* n, EventListener*) { n->resume(); }},
         {"disabled", [](Node*, Node*, EventListener* l) { l->setEnabled(false); },
          [](Node*, Node*, EventListener* l) { l->setEnabled(true); }},
         {"removed from the tree",
@@ -308,8 +310,8 @@ TEST_F(EventsTest, KeysReachEveryKeyListenerInOrder) {
     events()->dispatchKey(KeyCode::KEY_BACK, false);
     events()->dispatchKey(KeyCode::KEY_ENTER, false);
     EXPECT_EQ(calls, (Calls{"hidden:back-down", "high:back-down", "low:back-down", "late:back-down",
-                            "hidden:back-up", "high:back-up", "low:back-up", "late:back-up", "hidden:other-up",
-                            "high:other-up", "low:other-up", "late:other-up"}));
+                            "hidden:back-up", "high:back-up", "low:back-up", "late:back-up",
+                            "hidden:other-up", "high:other-up", "low:other-up", "late:other-up"}));
 
     // Stopping the event keeps it from the rest.
     calls.clear();
@@ -332,8 +334,8 @@ TEST_F(EventsTest, RemovalInsideACallbackIsSafe) {
         Calls expected;
     } cases[] = {
         {"removes itself and claims",
-         [](EventsTest* t, Node*, Node*, EventListener* self) { t->events()->removeEventListener(self); }, true,
-         {"top:began"}},
+         [](EventsTest* t, Node*, Node*, EventListener* self) { t->events()->removeEventListener(self); },
+         true, {"top:began"}},
         {"deletes its own node",
          [](EventsTest*, Node* top, Node*, EventListener*) { top->removeFromParent(); }, false,
          {"top:began", "below:began", "below:moved", "below:ended"}},

@@ -14,8 +14,10 @@
 // dropped while a scene transition runs.
 //
 // Key listeners are asked in the same order (visibility does not matter); each
-// gets every key unless one calls Event::stopPropagation(). The platform maps
-// its back keys (Esc, Backspace) to KEY_BACK.
+// gets every key unless one calls Event::stopPropagation(). Those on nodes need
+// their node in the running scene's tree, so during a transition only
+// fixed-priority ones hear keys. The platform maps its back keys (Esc,
+// Backspace) to KEY_BACK.
 //
 // Listeners may be removed, and their nodes deleted, inside a callback.
 #pragma once

@@ -80,7 +80,10 @@ struct EventDispatcher::Impl {
     void dropClaims(int id) {
         auto c = claims.find(id);
         if (c == claims.end()) return;
-        for (auto* l : c->second) l->_claimed.erase(std::remove(l->_claimed.begin(), l->_claimed.end(), id), l->_claimed.end());
+        for (auto* l : c->second) {
+            auto& ids = l->_claimed;
+            ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+        }
         claims.erase(c);
     }
 
