@@ -1,0 +1,222 @@
+"""Pictures that carry written pages: help, credits and the twenty-four ending pictures.
+
+The words come from tools/assets/text/ (help.txt, credits.txt, endings.txt); while a file is
+missing a short neutral placeholder is drawn instead, and the next run picks the file up.
+"""
+import math
+import os
+
+from lib.canvas import (Pic, rrect, ellipse, poly, paint, vgrad, rgrad, glow, star, text, text_size, mix, col,
+                        seeded, GLOW, GLOW2, CREAM, INK)
+from lib.registry import add
+from lib import icons, people, food, scenes
+
+TEXT_DIR = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "text")
+W, H = 640, 1136
+
+
+def read_text(name):
+    path = os.path.join(TEXT_DIR, name)
+    if not os.path.exists(path):
+        return None
+    with open(path, encoding="utf-8") as f:
+        return f.read().replace("\r\n", "\n")
+
+
+def split_pages(body):
+    pages, cur = [], []
+    for line in body.split("\n"):
+        if line.strip() == "---":
+            pages.append("\n".join(cur).strip("\n"))
+            cur = []
+        else:
+            cur.append(line)
+    pages.append("\n".join(cur).strip("\n"))
+    return pages
+
+
+def help_pages():
+    body = read_text("help.txt")
+    pages = split_pages(body) if body else []
+    out = []
+    for i in range(5):
+        if i < len(pages) and pages[i].strip():
+            lines = pages[i].split("\n")
+            out.append((lines[0].strip(), "\n".join(lines[1:]).strip("\n")))
+        else:
+            out.append(("游戏说明", "说明文字准备中。"))
+    return out
+
+
+def ending_pages():
+    """{guest: [page1, page2]} from endings.txt sections '# N' (guest 0..11)."""
+    body = read_text("endings.txt")
+    result = {}
+    if body:
+        guest, buf = None, []
+        for line in body.split("\n") + ["# end"]:
+            s = line.strip()
+            if s.startswith("#"):
+                if guest is not None:
+                    result[guest] = split_pages("\n".join(buf))
+                tag = s.lstrip("#").strip()
+                guest = int(tag) if tag.isdigit() else None
+                buf = []
+            elif guest is not None:
+                buf.append(line)
+    return result
+
+
+# ---------------------------------------------------------------- help
+
+def vignette(c, idx, x, y, w, h):
+    """A small scene for each help page, drawn with the game's own parts."""
+    c.save()
+    rrect(c, x, y, w, h, 20)
+    c.clip()
+    c.set_source(vgrad(y, y + h, [(0, "#14164a"), (1, "#4a3a7a")]))
+    c.paint()
+    glow(c, x + w / 2, y + h, w * 0.7, GLOW, 0.4)
+    cx = x + w / 2
+    if idx == 0:
+        # the pot and its time
+        c.rectangle(x, y + h - 90, w, 90)
+        paint(c, fill="#b27a45")
+        rrect(c, cx - 170, y + h - 150, 340, 90, 14)
+        paint(c, fill=vgrad(y + h - 150, y + h - 60, [(0, "#e0a650"), (1, "#b8742c")]), stroke=INK, lw=3)
+        for k, i in enumerate((0, 1, 2, 4, 9)):
+            food.draw(c, i, cx - 136 + k * 68, y + h - 140, 70, simmered=True, shadow=False)
+        rrect(c, cx - 120, y + 30, 240, 34, 12)
+        paint(c, fill="#140a05", stroke="#a87a45", lw=2)
+        rrect(c, cx - 116, y + 34, 170, 26, 10)
+        paint(c, fill="#ffb13a")
+        text(c, "3小时", cx + 86, y + 47, 22, color=CREAM)
+    elif idx == 1:
+        # stocking cards
+        for k, i in enumerate((0, 1, 2)):
+            fx = cx - 190 + k * 130
+            rrect(c, fx, y + 40, 120, 150, 12)
+            paint(c, fill="#fff8ea", stroke="#c0501e", lw=3)
+            food.draw(c, i, fx + 60, y + 100, 80, simmered=True)
+            text(c, food.NAMES[i], fx + 60, y + 168, 18, color=INK, max_width=110)
+        text(c, "购买", cx + 210, y + 115, 26, color=CREAM, outline="#6e1a10", ow=3)
+    elif idx == 2:
+        # a guest talks; a finger taps the balloon
+        people.draw_person(c, people.GUESTS[1], 2, cx - 160, y + 90, 0.75)
+        people.draw_person(c, people.GUESTS[0], 1, cx + 0, y + 90, 0.75)
+        for k, (bx, by) in enumerate(((cx - 90, y + 60), (cx + 110, y + 40))):
+            rrect(c, bx - 60, by - 22, 120, 44, 22)
+            paint(c, fill=["#bfe0ff", "#ffc4d2"][k], stroke=INK, lw=3)
+            text(c, "……", bx, by, 20, color=INK)
+        icons.arrow(c, cx + 170, y + 110, 40, CREAM, INK, left=True)
+        c.rectangle(x, y + h - 60, w, 60)
+        paint(c, fill="#b27a45")
+    elif idx == 3:
+        # the bill and a coin
+        rrect(c, cx - 200, y + 70, 400, 110, 18)
+        paint(c, fill="#fff8ea", stroke="#5a3a22", lw=3)
+        text(c, "谢谢惠顾一共是\n1250元", cx, y + 125, 28, color=INK)
+        for k in range(3):
+            icons.coin(c, cx - 60 + k * 60, y + 230 - k * 16, 22)
+    else:
+        # the story collection and the owner
+        people.draw_person(c, people.OWNER, 1, cx - 20, y + 60, 0.8)
+        for k in range(3):
+            rrect(c, cx - 230, y + 60 + k * 70, 200, 52, 12)
+            paint(c, fill=["#ffe48a", "#c6efb0", "#dcc6ff"][k], stroke=INK, lw=3)
+            text(c, ["好冷…", "约定", "那一天"][k], cx - 130, y + 86 + k * 70, 22, color=INK)
+    c.restore()
+    rrect(c, x, y, w, h, 20)
+    paint(c, stroke="#e9b66a", lw=4)
+
+
+def help_page(i):
+    title, body = help_pages()[i]
+    p = Pic(W, H)
+    c = p.ctx
+    c.set_source(vgrad(0, H, [(0, "#1d2062"), (1, "#2c2f78")]))
+    c.paint()
+    scenes.seigaiha(c, 0, 0, W, H, 36, (1, 1, 1, 0.05))
+    rrect(c, 24, 96, W - 48, 944, 28)
+    paint(c, fill=vgrad(96, 1040, [(0, "#fff9ec"), (1, "#f2e0bc")]), stroke="#e9b66a", lw=4)
+    rrect(c, 60, 70, W - 120, 72, 36)
+    paint(c, fill=vgrad(70, 142, [(0, "#e2563c"), (1, "#b3301f")]), stroke="#6e1a10", lw=3)
+    text(c, title, W / 2, 106, 36, color=CREAM, outline="#6e1a10", ow=3, max_width=W - 160)
+    vignette(c, i, 60, 170, W - 120, 320)
+    text(c, body, 72, 530, 28, color="#3a2414", anchor="topleft", width=W - 144, spacing=10)
+    # page dots and a hint to swipe on
+    for k in range(5):
+        c.arc(W / 2 - 80 + 40 * k, 990, 9 if k == i else 6, 0, 2 * math.pi)
+        paint(c, fill="#e0562a" if k == i else (0.55, 0.4, 0.25, 0.4))
+    text(c, "向左滑动翻页" if i < 4 else "向左滑动开始营业", W / 2, 1080, 24, color=(1, 0.95, 0.85, 0.85))
+    return p
+
+
+for _i in range(5):
+    add("bg/help%02d.png" % _i, (lambda i: (lambda: help_page(i)))(_i))
+
+
+# ---------------------------------------------------------------- credits
+
+def credits():
+    body = read_text("credits.txt") or "制作人员\n\n感谢游玩。"
+    p = Pic(W, H)
+    c = p.ctx
+    scenes.sky(c, 0, H, "credits-sky", 160)
+    scenes.moon(c, 520, 130, 40)
+    glow(c, 320, H, 500, GLOW, 0.35)
+    rrect(c, 40, 200, W - 80, 760, 28)
+    paint(c, fill=(0.05, 0.04, 0.15, 0.55), stroke=(0.91, 0.71, 0.42, 0.8), lw=3)
+    icons.lantern(c, 320, 150, 90)
+    text(c, body, W / 2, 580, 28, color="#fff1c8", width=W - 140, spacing=12)
+    text(c, "轻触画面返回", W / 2, 1030, 24, color=(1, 0.95, 0.85, 0.8))
+    return p
+
+
+add("bg/stuff.png", credits)
+
+
+# ---------------------------------------------------------------- endings
+
+def ending_picture(g, page):
+    pages = ending_pages().get(g)
+    if pages and page < len(pages) and pages[page].strip():
+        body = pages[page]
+    else:
+        body = ["那一夜的关东煮，\n格外温暖。", "后来的事，\n就留给下一个夜晚吧。"][page]
+    p = Pic(640, 960)
+    c = p.ctx
+    d = people.GUESTS[g]
+    tint = d["c1"]
+    if page == 0:
+        # the guest, happy, under the stall's light
+        c.set_source(vgrad(0, 960, [(0, "#10123a"), (0.5, mix("#2c2f78", tint, 0.25)), (1, "#1d2062")]))
+        c.paint()
+        rnd = seeded("ending%d" % g)
+        for _ in range(60):
+            c.arc(rnd.uniform(0, 640), rnd.uniform(0, 420), rnd.choice([0.8, 1.2, 1.8]), 0, 2 * math.pi)
+            paint(c, fill=(1, 0.97, 0.85, rnd.uniform(0.4, 1)))
+        glow(c, 320, 420, 320, GLOW, 0.45)
+        for x in (90, 550):
+            icons.lantern(c, x, 120, 90)
+        people.draw_person(c, d, 3, 320 - 110 * 1.5, 40, 1.5)
+        c.rectangle(0, 470, 640, 30)
+        paint(c, fill="#c89058", stroke=INK, lw=3)
+        rrect(c, 40, 540, 560, 380, 24)
+        paint(c, fill=(0.05, 0.04, 0.15, 0.6), stroke=(0.91, 0.71, 0.42, 0.8), lw=3)
+        text(c, body, 320, 730, 30, color="#fff1c8", width=500, spacing=12)
+    else:
+        c.set_source(vgrad(0, 960, [(0, "#1d2062"), (1, "#10123a")]))
+        c.paint()
+        glow(c, 320, 900, 380, GLOW, 0.3)
+        rrect(c, 40, 60, 560, 700, 24)
+        paint(c, fill=(0.05, 0.04, 0.15, 0.55), stroke=(0.91, 0.71, 0.42, 0.8), lw=3)
+        text(c, body, 320, 410, 30, color="#fff1c8", width=500, spacing=12)
+        people.draw_person(c, people.OWNER, 1, 240, 780, 0.5)
+        text(c, "～ 完 ～", 320, 900, 34, color="#ffd98a", outline="#14163d", ow=3)
+    return p
+
+
+for _g in range(12):
+    for _k in range(2):
+        add("bg/bg05_%02d_%02d.png" % (_g + 1, _k + 1), (lambda g, k: (lambda: ending_picture(g, k)))(_g, _k))
