@@ -1,0 +1,258 @@
+#include "EngineFixture.h"
+
+#include "engine/FileUtils.h"
+#include "engine/Label.h"
+#include "engine/Renderer.h"
+#include "engine/Texture2D.h"
+
+#include <algorithm>
+
+using namespace engine;
+
+namespace {
+
+const char* const FONT = "NotoSansCJKsc-Medium.otf";
+
+// Draws nothing but claims to draw pixels, so labels rasterise; remembers every quad.
+class RecordingRenderer : public Renderer {
+public:
+    struct Quad {
+        Texture2D* texture;
+        Rect src;
+        Size size;
+        AffineTransform toWorld;
+        Color4B tint;
+    };
+    std::vector<Quad> quads;
+    void beginFrame(const Color4B&) override { quads.clear(); }
+    void drawTexture(Texture2D* t, const Rect& src, const Size& size, const AffineTransform& m, const Color4B& tint,
+                     bool, bool) override {
+        quads.push_back({t, src, size, m, tint});
+    }
+    void drawPolygon(const std::vector<Vec2>&, const Color4F&, float, const Color4F&) override {}
+    bool readPixels(int, int, int, int, std::vector<uint8_t>&) override { return false; }
+    int pixelWidth() const override { return 640; }
+    int pixelHeight() const override { return 1136; }
+};
+
+// Ink columns of the texture rows [rowFrom, rowTo) (top row first): first and last column with alpha.
+std::pair<int, int> inkColumns(Texture2D* t, int rowFrom, int rowTo) {
+    int first = t->getPixelsWide(), last = -1;
+    const auto& px = t->getRGBA();
+    for (int y = std::max(0, rowFrom); y < std::min(rowTo, t->getPixelsHigh()); ++y)
+        for (int x = 0; x < t->getPixelsWide(); ++x)
+            if (px[(size_t(y) * t->getPixelsWide() + x) * 4 + 3] > 64) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+class LabelTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        FileUtils::getInstance()->setSearchPaths({"custom-fonts"});
+    }
+    void TearDown() override {
+        Director::getInstance()->setRenderer(nullptr);
+        FileUtils::destroyInstance();
+        EngineFixture::TearDown();
+    }
+    void drawWithPixels() {
+        Director::getInstance()->setRenderer(&_rec);
+        step();
+    }
+    RecordingRenderer _rec;
+};
+
+} // namespace
+
+TEST_F(LabelTest, ChineseTextIsMeasuredWithTheRealFont) {
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(TTFConfig(FONT, 20));
+    ASSERT_TRUE(atlas->isUsable());
+    const float skip = atlas->getFontLineSkip();
+    // Noto Sans CJK: ascent 1.16 em + descent 0.29 em.
+    EXPECT_NEAR(skip, 29, 1);
+
+    struct Case {
+        const char* text;
+        float width;
+        int lines;
+    } cases[] = {
+        {"欢迎光临", 4 * 20, 1},           // CJK glyphs advance one em
+        {"欢迎光临\n请坐", 4 * 20, 2},     // widest line wins
+        {"请坐\n欢迎光临\n好", 4 * 20, 3},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        Label* l = Label::createWithTTF(c.text, FONT, 20);
+        ASSERT_NE(l, nullptr);
+        EXPECT_FLOAT_EQ(l->getContentSize().width, c.width) << c.text;
+        EXPECT_FLOAT_EQ(l->getContentSize().height, c.lines * skip) << c.text;
+        EXPECT_EQ(l->getStringNumLines(), c.lines) << c.text;
+    }
+
+    // Anchor in the middle: the box is centred on the position.
+    Label* l = Label::createWithTTF("欢迎光临", FONT, 20);
+    l->setPosition(100, 50);
+    Rect box = l->getBoundingBox();
+    EXPECT_FLOAT_EQ(box.getMinX(), 60);
+    EXPECT_FLOAT_EQ(box.getMaxX(), 140);
+    EXPECT_FLOAT_EQ(box.getMidY(), 50);
+}
+
+TEST_F(LabelTest, CommonLineHeightOfTheAtlasAndOfOneLabel) {
+    TTFConfig common(FONT, 30);
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(common);
+    atlas->setLineHeight(38);
+    Label* two = Label::createWithTTF(common, "今天\n很冷", TextHAlignment::CENTER);
+    EXPECT_FLOAT_EQ(two->getContentSize().height, 76);
+    EXPECT_FLOAT_EQ(two->getContentSize().width, 60);
+    two->setLineHeight(50);
+    EXPECT_FLOAT_EQ(two->getContentSize().height, 100);
+    two->setLineHeight(0);
+    EXPECT_FLOAT_EQ(two->getContentSize().height, 76);
+
+    // A purge drops glyphs, not the common line height.
+    FontAtlasCache::purgeCachedData();
+    EXPECT_FLOAT_EQ(FontAtlasCache::getFontAtlasTTF(common)->getLineHeight(), 38);
+    atlas->setLineHeight(0);
+}
+
+TEST_F(LabelTest, CentreAndLeftAlignmentPlaceShortLines) {
+    // Second line "好" (one em) under a four-em line: centred it starts 1.5 em in.
+    Label* left = Label::createWithTTF("欢迎光临\n好", FONT, 20, Size::ZERO, TextHAlignment::LEFT);
+    Label* centre = Label::createWithTTF("欢迎光临\n好", FONT, 20, Size::ZERO, TextHAlignment::CENTER);
+    left->updateTexture();
+    centre->updateTexture();
+    ASSERT_NE(left->getTexture(), nullptr);
+    ASSERT_NE(centre->getTexture(), nullptr);
+    int h = left->getTexture()->getPixelsHigh();
+    auto l1 = inkColumns(left->getTexture(), 0, h / 2), l2 = inkColumns(left->getTexture(), h / 2, h);
+    auto c1 = inkColumns(centre->getTexture(), 0, h / 2), c2 = inkColumns(centre->getTexture(), h / 2, h);
+    EXPECT_NEAR(l2.first - l1.first, 0, 2);
+    EXPECT_NEAR(c2.first - c1.first, 30, 2);
+    EXPECT_NEAR((c2.first + c2.second) / 2.0, (c1.first + c1.second) / 2.0, 2);
+
+    // Switching alignment after creation re-lays the text out.
+    left->setAlignment(TextHAlignment::CENTER);
+    left->updateTexture();
+    auto s2 = inkColumns(left->getTexture(), h / 2, h);
+    EXPECT_EQ(s2, c2);
+}
+
+TEST_F(LabelTest, RasterisedOnlyWhenDrawnAndGlyphsShared) {
+    // A size no other test uses, so the atlas starts empty.
+    TTFConfig cfg(FONT, 23);
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(cfg);
+    const unsigned before = FontAtlasCache::getRasterisationCount();
+
+    Label* a = Label::createWithTTF(cfg, "欢迎光临");
+    Label* b = Label::createWithTTF(cfg, "光临欢迎");
+    Label* other = Label::createWithTTF("欢迎", FONT, 24);
+    EXPECT_GT(a->getContentSize().width, 0);
+    scene()->addChild(a);
+    scene()->addChild(b);
+    step(); // the headless null renderer draws no pixels
+    EXPECT_EQ(FontAtlasCache::getRasterisationCount(), before);
+    EXPECT_EQ(a->getTexture(), nullptr);
+
+    drawWithPixels();
+    EXPECT_EQ(FontAtlasCache::getRasterisationCount() - before, 4u);
+    EXPECT_EQ(atlas->getRenderedGlyphCount(), 4u);
+    EXPECT_EQ(atlas->getCachedGlyphCount(), 4u);
+    ASSERT_EQ(_rec.quads.size(), 2u); // one quad per label
+    EXPECT_EQ(_rec.quads[0].texture, a->getTexture());
+    EXPECT_FALSE(other->getTexture());
+
+    // Thirty more labels of the same glyphs render nothing new.
+    for (int i = 0; i < 30; ++i) scene()->addChild(Label::createWithTTF(cfg, i % 2 ? "临光" : "欢迎"));
+    drawWithPixels();
+    EXPECT_EQ(atlas->getRenderedGlyphCount(), 4u);
+    EXPECT_EQ(_rec.quads.size(), 32u);
+
+    // A new glyph in a changed string is rendered once.
+    a->setString("欢迎光临！");
+    drawWithPixels();
+    EXPECT_EQ(atlas->getRenderedGlyphCount(), 5u);
+
+    // After a purge, labels already drawn keep their picture; new text renders again.
+    Texture2D* kept = b->getTexture();
+    FontAtlasCache::purgeCachedData();
+    EXPECT_EQ(atlas->getCachedGlyphCount(), 0u);
+    EXPECT_EQ(atlas->getPageCount(), 0u);
+    drawWithPixels();
+    EXPECT_EQ(b->getTexture(), kept);
+    EXPECT_EQ(atlas->getRenderedGlyphCount(), 5u);
+    b->setString("欢迎");
+    drawWithPixels();
+    EXPECT_EQ(atlas->getRenderedGlyphCount(), 7u);
+}
+
+TEST_F(LabelTest, TextColourAndOpacityTintTheQuad) {
+    Label* l = Label::createWithTTF("好", FONT, 20);
+    l->setTextColor(Color4B(200, 100, 0, 255));
+    l->setOpacity(128);
+    l->setPosition(10, 20);
+    scene()->addChild(l);
+    drawWithPixels();
+    ASSERT_EQ(_rec.quads.size(), 1u);
+    const auto& q = _rec.quads[0];
+    EXPECT_EQ(q.tint, Color4B(200, 100, 0, 128));
+    // The quad covers the glyph's ink around the label's box.
+    Vec2 origin = q.toWorld.apply(Vec2(0, 0));
+    Vec2 corner = q.toWorld.apply(Vec2(q.size.width, q.size.height));
+    Rect box = l->getBoundingBox();
+    EXPECT_GE(origin.x, box.getMinX() - 1);
+    EXPECT_LE(corner.x, box.getMaxX() + 1);
+    EXPECT_GE(origin.y, box.getMinY() - 1);
+    EXPECT_LE(corner.y, box.getMaxY() + 1);
+
+    // Hidden labels are not drawn.
+    l->setVisible(false);
+    drawWithPixels();
+    EXPECT_TRUE(_rec.quads.empty());
+}
+
+TEST_F(LabelTest, DimensionsWrapAndFixTheBox) {
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(TTFConfig(FONT, 20));
+    const float skip = atlas->getLineHeight();
+    struct Case {
+        const char* text;
+        float width;
+        int lines;
+    } cases[] = {
+        {"欢迎光临", 50, 2},      // two glyphs a line
+        {"欢迎光临", 80, 1},      // fits exactly
+        {"欢迎光临好", 40, 3},
+        {"abc defg hij", 60, 3},  // words move whole (split anywhere it would take 2)
+    };
+    for (const Case& c : cases) {
+        Label* l = Label::createWithTTF(c.text, FONT, 20, Size(c.width, 0), TextHAlignment::CENTER);
+        EXPECT_EQ(l->getStringNumLines(), c.lines) << c.text << " in " << c.width;
+        EXPECT_FLOAT_EQ(l->getContentSize().width, c.width) << c.text;
+        EXPECT_FLOAT_EQ(l->getContentSize().height, c.lines * skip) << c.text;
+    }
+    Label* fixed = Label::createWithTTF("好", FONT, 20, Size(100, 200));
+    EXPECT_EQ(fixed->getContentSize(), Size(100, 200));
+}
+
+TEST_F(LabelTest, MissingFontAndBrokenTextStillMakeALabel) {
+    Label* l = Label::createWithTTF("欢迎", "no-such-font.otf", 20);
+    ASSERT_NE(l, nullptr);
+    if (l->getFontAtlas()->isUsable()) {
+        // Fell back to the system CJK font.
+        EXPECT_FLOAT_EQ(l->getContentSize().width, 40);
+    }
+    Label::createWithTTF("再来", "no-such-font.otf", 20);
+    int mentions = 0;
+    for (const auto& line : logLines()) mentions += line.find("no-such-font.otf") != std::string::npos;
+    EXPECT_EQ(mentions, 1) << "one line per missing name";
+
+    // Truncated and stray UTF-8 bytes are shown as replacement glyphs, not dropped or overrun.
+    Label* broken = Label::createWithTTF(std::string("\xE6\xAC", 2) + "好\x80", FONT, 20);
+    EXPECT_EQ(broken->getStringNumLines(), 1);
+    EXPECT_GT(broken->getContentSize().width, 20);
+    broken->updateTexture();
+}
