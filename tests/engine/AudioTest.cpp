@@ -134,8 +134,13 @@ TEST_F(AudioTest, MissingFileLogsOnceAndPlaysNothing) {
 
     // A file that is there but is no sound.
     std::ofstream(dir + "/sound/bad.ogg") << "not a sound";
+    _lines.clear();
     EXPECT_EQ(audio->playEffect("bad.ogg"), 0u);
-    EXPECT_TRUE(logged("cannot decode"));
+    audio->playBackgroundMusic("bad.ogg", true);
+    EXPECT_EQ(logLines().size(), 2u);
+    EXPECT_TRUE(logged("cannot decode effect"));
+    EXPECT_TRUE(logged("cannot decode music"));
+    EXPECT_EQ(audio->getCurrentMusic(), "tone.wav");
 }
 
 TEST_F(AudioTest, MusicPlayedOnceEndsByItself) {

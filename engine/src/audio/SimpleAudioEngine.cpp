@@ -100,7 +100,10 @@ Mix_Music* SimpleAudioEngine::loadMusic(const std::string& path) {
 
 Mix_Chunk* SimpleAudioEngine::loadChunk(const std::string& path) {
     if (auto it = _chunks.find(path); it != _chunks.end()) return it->second;
-    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    // Closed here: SDL_mixer leaks the stream of a file it cannot decode when told to close it.
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
     if (!c) {
         logTagged(TAG, "cannot decode effect %s: %s", path.c_str(), Mix_GetError());
         return nullptr;
