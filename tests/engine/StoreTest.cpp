@@ -147,6 +147,14 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
         kv.close();
         ASSERT_TRUE(kv.open(path));
         EXPECT_EQ(kv.getIntegerForKey("version"), 9);
+        kv.close();
+        // Damaged again: the first damaged copy is kept.
+        {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        }
+        ASSERT_TRUE(kv.open(path));
+        EXPECT_EQ(fs::file_size(path + ".corrupt"), c.bytes.size());
+        EXPECT_TRUE(fs::exists(path + ".corrupt.1"));
     }
 }
 

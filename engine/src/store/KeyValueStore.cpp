@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -52,7 +53,10 @@ bool KeyValueStore::open(const std::string& path) {
     finalize();
 
     if (damaged) {
+        // An earlier damaged file keeps its name; this one takes the next free one.
         std::string aside = path + ".corrupt";
+        for (int n = 1; n < 1000 && access(aside.c_str(), F_OK) == 0; ++n)
+            aside = path + ".corrupt." + std::to_string(n);
         bool moved = std::rename(path.c_str(), aside.c_str()) == 0;
         // The journal files belong to the damaged file and must not be replayed into the new one.
         std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
