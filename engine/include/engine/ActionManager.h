@@ -1,6 +1,8 @@
 // Owns the running actions of every node and advances them once a frame.
 #pragma once
 
+#include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -24,10 +26,15 @@ public:
 
 private:
     struct Element;
+    // In the order targets first got an action; entries are only erased outside update().
     std::vector<Element*> _elements;
+    std::unordered_map<const Node*, Element*> _byTarget;
     Element* find(const Node* target) const;
     bool _inUpdate = false;
     void purge();
+    // Takes the action out of its slot; the caller stops and releases it.
+    Action* take(Element* element, std::size_t index);
+    static void finish(Action* action);
 };
 
 } // namespace engine
