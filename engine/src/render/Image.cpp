@@ -1,0 +1,123 @@
+#include "engine/Image.h"
+
+#include "engine/Log.h"
+#include "engine/Texture2D.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+// Takes ownership of `s`.
+bool fromSurface(SDL_Surface* s, std::vector<uint8_t>& rgba, int& w, int& h) {
+    if (!s) return false;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (!c) return false;
+    w = c->w;
+    h = c->h;
+    rgba.resize(size_t(w) * size_t(h) * 4);
+    SDL_LockSurface(c);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(rgba.data() + size_t(y) * w * 4, static_cast<uint8_t*>(c->pixels) + size_t(y) * c->pitch,
+                    size_t(w) * 4);
+    SDL_UnlockSurface(c);
+    SDL_FreeSurface(c);
+    return true;
+}
+
+std::string lowerExtension(const std::string& path) {
+    auto dot = path.find_last_of('.');
+    auto slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+    return ext;
+}
+
+} // namespace
+
+bool Image::initWithImageFile(const std::string& path) {
+    if (!fromSurface(IMG_Load(path.c_str()), _rgba, _width, _height)) {
+        logTagged("Image", "cannot decode %s: %s", path.c_str(), IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool Image::initWithImageData(const uint8_t* data, size_t length) {
+    SDL_RWops* rw = data && length ? SDL_RWFromConstMem(data, int(length)) : nullptr;
+    if (!rw || !fromSurface(IMG_Load_RW(rw, 1), _rgba, _width, _height)) {
+        logTagged("Image", "cannot decode %zu bytes of picture data: %s", length, IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool Image::initWithRawData(const uint8_t* rgba, int width, int height) {
+    if (!rgba || width <= 0 || height <= 0) return false;
+    _width = width;
+    _height = height;
+    _rgba.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
+    return true;
+}
+
+bool Image::hasTransparency() const {
+    for (size_t i = 3; i < _rgba.size(); i += 4)
+        if (_rgba[i] != 255) return true;
+    return false;
+}
+
+bool Image::saveToFile(const std::string& path, bool withAlpha) const {
+    if (_width <= 0 || _height <= 0) {
+        logTagged("Image", "nothing to save to %s", path.c_str());
+        return false;
+    }
+    std::string ext = lowerExtension(path);
+    bool jpeg = ext == "jpg" || ext == "jpeg";
+    if (!jpeg && ext != "png") {
+        logTagged("Image", "cannot save %s: unknown picture format", path.c_str());
+        return false;
+    }
+    bool alpha = withAlpha && !jpeg;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, _width, _height, alpha ? 32 : 24,
+                                                    alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+    if (!s) {
+        logTagged("Image", "cannot save %s: %s", path.c_str(), SDL_GetError());
+        return false;
+    }
+    SDL_LockSurface(s);
+    for (int y = 0; y < _height; ++y) {
+        const uint8_t* src = _rgba.data() + size_t(y) * _width * 4;
+        uint8_t* dst = static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch;
+        if (alpha) {
+            std::memcpy(dst, src, size_t(_width) * 4);
+        } else {
+            for (int x = 0; x < _width; ++x, src += 4, dst += 3) {
+                dst[0] = src[0];
+                dst[1] = src[1];
+                dst[2] = src[2];
+            }
+        }
+    }
+    SDL_UnlockSurface(s);
+    int rc = jpeg ? IMG_SaveJPG(s, path.c_str(), 92) : IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) {
+        logTagged("Image", "cannot save %s: %s", path.c_str(), IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+Texture2D* Texture2D::createWithImage(Image* image) {
+    if (!image || image->getWidth() <= 0 || image->getHeight() <= 0) return nullptr;
+    return createWithRGBA(image->getData().data(), image->getWidth(), image->getHeight());
+}
+
+} // namespace engine
