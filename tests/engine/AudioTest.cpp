@@ -33,7 +33,8 @@ void writeWav(const std::string& path, double seconds) {
     u16(16);
     f.write("data", 4);
     u32(n * 2);
-    for (uint32_t i = 0; i < n; ++i) u16(uint16_t(int16_t(8000 * std::sin(i * 0.06))));
+    for (uint32_t i = 0; i < n; ++i)
+        u16(uint16_t(int16_t(8000 * std::sin(i * 0.06))));
 }
 
 class AudioTest : public EngineFixture {

@@ -67,8 +67,11 @@ TEST_F(BridgeTest, RegisteredMethodsAreFoundAndCalledWithTheirTypes) {
         {UTIL, "getAppName", "()Ljava/lang/String;", {}, BridgeValue("关东煮")},
         {UTIL, "isInstalled", "(Ljava/lang/String;)Z", {"jp.line"}, BridgeValue(true)},
         {UTIL, "isInstalled", "(Ljava/lang/String;)Z", {"other"}, BridgeValue(false)},
-        {"kivrobase/adaptors/LocalNotification", "showLocalNotification", "(Ljava/lang/String;II)V",
-         {"明天见", 3600, 7}, BridgeValue()},
+        {"kivrobase/adaptors/LocalNotification",
+         "showLocalNotification",
+         "(Ljava/lang/String;II)V",
+         {"明天见", 3600, 7},
+         BridgeValue()},
         {"t/T", "mix", "(JZ)J", {int32_t(41), true}, BridgeValue(int64_t(42))},
     };
     for (auto& c : cases) {
@@ -87,16 +90,17 @@ TEST_F(BridgeTest, RegisteredMethodsAreFoundAndCalledWithTheirTypes) {
 }
 
 TEST_F(BridgeTest, MissingMethodIsNotFoundWithOneLogLine) {
-    Bridge::registerStatic(UTIL, "getAdBannerHeight", "()I", [](const BridgeArgs&) { return BridgeValue(130); });
+    Bridge::registerStatic(UTIL, "getAdBannerHeight", "()I",
+                           [](const BridgeArgs&) { return BridgeValue(130); });
     struct Case {
         const char* cls;
         const char* method;
         const char* sig;
     } cases[] = {
-        {UTIL, "getAdIconHeight", "()I"},         // no such method
-        {UTIL, "getAdBannerHeight", "()J"},       // same name, other signature
+        {UTIL, "getAdIconHeight", "()I"},   // no such method
+        {UTIL, "getAdBannerHeight", "()J"}, // same name, other signature
         {"kivrobase/Other", "getAdBannerHeight", "()I"},
-        {UTIL, "getAdBannerHeight", "()F"},       // a type the bridge cannot carry
+        {UTIL, "getAdBannerHeight", "()F"}, // a type the bridge cannot carry
         {UTIL, "getAdBannerHeight", "garbage"},
     };
     for (auto& c : cases) {
@@ -143,7 +147,8 @@ TEST_F(BridgeTest, MisfitArgumentsAndResultsGiveZero) {
         EXPECT_EQ(logLines().size(), 1u);
     }
     _lines.clear();
-    EXPECT_FALSE(Bridge::registerStatic("t/T", "g", "([I)V", [](const BridgeArgs&) { return BridgeValue(); }));
+    EXPECT_FALSE(
+        Bridge::registerStatic("t/T", "g", "([I)V", [](const BridgeArgs&) { return BridgeValue(); }));
     EXPECT_TRUE(logged("unsupported signature"));
 }
 
@@ -205,8 +210,8 @@ std::string exerciseJavaVM(const std::string& home, const std::string& classes) 
     expect(Bridge::callStatic(P, "note", "(Ljava/lang/String;)V", {"你好，老板"}), "note not found");
     expect(Bridge::callStatic(P, "last", "()Ljava/lang/String;", {}, &r) && r.asString() == "你好，老板",
            "string did not round-trip: " + r.asString());
-    expect(Bridge::callStatic(P, "join", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;", {"a", "b"},
-                              &r) &&
+    expect(Bridge::callStatic(P, "join", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
+                              {"a", "b"}, &r) &&
                r.asString() == "a|b",
            "arguments out of order: " + r.asString());
     expect(Bridge::callStatic(P, "add", "(II)I", {40, 2}, &r) && r.asInt() == 42, "add");
@@ -235,7 +240,8 @@ TEST_F(BridgeTest, JavaVMEndCallsRealStaticMethods) {
     std::string classes = tempDir() + "/classes";
     fs::create_directories(src);
     std::ofstream(src + "/Platform.java") << JAVA_SOURCE;
-    std::string cmd = "'" + home + "/bin/javac' -encoding UTF-8 -d '" + classes + "' '" + src + "/Platform.java'";
+    std::string cmd =
+        "'" + home + "/bin/javac' -encoding UTF-8 -d '" + classes + "' '" + src + "/Platform.java'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
 
     int fds[2];
@@ -251,7 +257,8 @@ TEST_F(BridgeTest, JavaVMEndCallsRealStaticMethods) {
     close(fds[1]);
     std::string report;
     char buf[512];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, size_t(n));
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        report.append(buf, size_t(n));
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -46,7 +46,8 @@ std::vector<uint8_t> blobFor(int counter) {
 int lastReported(int fd, int previous) {
     int last = previous, n = 0;
     ssize_t got;
-    while ((got = read(fd, &n, sizeof n)) == sizeof n) last = n;
+    while ((got = read(fd, &n, sizeof n)) == sizeof n)
+        last = n;
     return last;
 }
 

@@ -16,7 +16,8 @@ namespace {
 
 std::vector<uint8_t> pattern(size_t n, uint8_t seed) {
     std::vector<uint8_t> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = uint8_t(seed + i * 31);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = uint8_t(seed + i * 31);
     return v;
 }
 
@@ -131,9 +132,7 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
         SCOPED_TRACE(c.name);
         _lines.clear();
         std::string path = tempDir() + "/" + c.name + ".sqlite";
-        {
-            std::ofstream(path, std::ios::binary) << c.bytes;
-        }
+        { std::ofstream(path, std::ios::binary) << c.bytes; }
         KeyValueStore kv;
         EXPECT_TRUE(kv.open(path));
         EXPECT_EQ(kv.getPath(), path);
@@ -149,9 +148,7 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
         EXPECT_EQ(kv.getIntegerForKey("version"), 9);
         kv.close();
         // Damaged again: the first damaged copy is kept.
-        {
-            std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
-        }
+        { std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes; }
         ASSERT_TRUE(kv.open(path));
         EXPECT_EQ(fs::file_size(path + ".corrupt"), c.bytes.size());
         EXPECT_TRUE(fs::exists(path + ".corrupt.1"));
@@ -163,7 +160,8 @@ TEST_F(StoreTest, DamagedPageInsideValidFileIsCaught) {
     {
         KeyValueStore kv;
         ASSERT_TRUE(kv.open(path));
-        for (int i = 0; i < 200; ++i) kv.setDataForKey(("k" + std::to_string(i)).c_str(), pattern(500, uint8_t(i)));
+        for (int i = 0; i < 200; ++i)
+            kv.setDataForKey(("k" + std::to_string(i)).c_str(), pattern(500, uint8_t(i)));
         kv.close();
     }
     // Overwrite the b-tree pages after the header page.

@@ -27,12 +27,12 @@ struct AudioRecord {
     enum Op { PRELOAD, PLAY, STOP, PAUSE, RESUME, VOLUME };
     Kind kind = MUSIC;
     Op op = PLAY;
-    std::string file;    // as asked; empty for STOP/PAUSE/RESUME/VOLUME of music
-    bool found = true;   // the file was found (PRELOAD, PLAY)
+    std::string file;  // as asked; empty for STOP/PAUSE/RESUME/VOLUME of music
+    bool found = true; // the file was found (PRELOAD, PLAY)
     bool loop = false;
     float volume = 1.0f; // music or effects volume in force (VOLUME: the new one)
     float pitch = 1.0f, pan = 0.0f, gain = 1.0f;
-    unsigned id = 0;     // effect id (PLAY, STOP of an effect)
+    unsigned id = 0; // effect id (PLAY, STOP of an effect)
 };
 
 class SimpleAudioEngine {

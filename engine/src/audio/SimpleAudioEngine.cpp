@@ -18,8 +18,12 @@ const size_t MAX_RECORDS = 1024;
 
 SimpleAudioEngine* g_instance = nullptr;
 
-float clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
-int mixVolume(float v) { return int(clamp01(v) * MIX_MAX_VOLUME + 0.5f); }
+float clamp01(float v) {
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+int mixVolume(float v) {
+    return int(clamp01(v) * MIX_MAX_VOLUME + 0.5f);
+}
 
 AudioRecord entry(AudioRecord::Kind kind, AudioRecord::Op op, float volume, const char* file = nullptr) {
     AudioRecord r;
@@ -46,15 +50,19 @@ SimpleAudioEngine::~SimpleAudioEngine() {
     if (_device == DeviceState::OPEN) {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
-        for (auto& [path, chunk] : _chunks) Mix_FreeChunk(chunk);
-        for (auto& [path, music] : _music) Mix_FreeMusic(music);
+        for (auto& [path, chunk] : _chunks)
+            Mix_FreeChunk(chunk);
+        for (auto& [path, music] : _music)
+            Mix_FreeMusic(music);
         Mix_CloseAudio();
         Mix_Quit();
     }
     if (_ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool SimpleAudioEngine::hasDevice() { return ensureDevice(); }
+bool SimpleAudioEngine::hasDevice() {
+    return ensureDevice();
+}
 
 bool SimpleAudioEngine::ensureDevice() {
     if (_device != DeviceState::UNTRIED) return _device == DeviceState::OPEN;
@@ -282,7 +290,8 @@ void SimpleAudioEngine::setEffectsVolume(float volume) {
     AudioRecord r = entry(AudioRecord::EFFECT, AudioRecord::VOLUME, _effectsVolume);
     record(r);
     if (_device != DeviceState::OPEN) return;
-    for (int ch = 0; ch < CHANNELS; ++ch) applyEffectVolume(ch, _channelGain[size_t(ch)]);
+    for (int ch = 0; ch < CHANNELS; ++ch)
+        applyEffectVolume(ch, _channelGain[size_t(ch)]);
 }
 
 } // namespace engine

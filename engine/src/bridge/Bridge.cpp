@@ -26,11 +26,16 @@ std::map<Key, Entry>& table() {
 
 const char* typeName(BridgeValue::Type t) {
     switch (t) {
-    case BridgeValue::VOID: return "void";
-    case BridgeValue::BOOL: return "bool";
-    case BridgeValue::INT: return "int";
-    case BridgeValue::LONG: return "long";
-    case BridgeValue::STRING: return "string";
+    case BridgeValue::VOID:
+        return "void";
+    case BridgeValue::BOOL:
+        return "bool";
+    case BridgeValue::INT:
+        return "int";
+    case BridgeValue::LONG:
+        return "long";
+    case BridgeValue::STRING:
+        return "string";
     }
     return "?";
 }
@@ -50,16 +55,22 @@ namespace bridge {
 
 BridgeValue zeroOf(BridgeValue::Type t) {
     switch (t) {
-    case BridgeValue::BOOL: return BridgeValue(false);
-    case BridgeValue::INT: return BridgeValue(int32_t(0));
-    case BridgeValue::LONG: return BridgeValue(int64_t(0));
-    case BridgeValue::STRING: return BridgeValue(std::string());
-    case BridgeValue::VOID: break;
+    case BridgeValue::BOOL:
+        return BridgeValue(false);
+    case BridgeValue::INT:
+        return BridgeValue(int32_t(0));
+    case BridgeValue::LONG:
+        return BridgeValue(int64_t(0));
+    case BridgeValue::STRING:
+        return BridgeValue(std::string());
+    case BridgeValue::VOID:
+        break;
     }
     return BridgeValue();
 }
 
-bool parseSignature(const std::string& sig, std::vector<BridgeValue::Type>& params, BridgeValue::Type& result) {
+bool parseSignature(const std::string& sig, std::vector<BridgeValue::Type>& params,
+                    BridgeValue::Type& result) {
     params.clear();
     if (sig.size() < 3 || sig[0] != '(') return false;
     static const std::string STRING_TYPE = "Ljava/lang/String;";
@@ -67,9 +78,18 @@ bool parseSignature(const std::string& sig, std::vector<BridgeValue::Type>& para
     auto one = [&](BridgeValue::Type& t, bool allowVoid) {
         if (i >= sig.size()) return false;
         switch (sig[i]) {
-        case 'Z': t = BridgeValue::BOOL; ++i; return true;
-        case 'I': t = BridgeValue::INT; ++i; return true;
-        case 'J': t = BridgeValue::LONG; ++i; return true;
+        case 'Z':
+            t = BridgeValue::BOOL;
+            ++i;
+            return true;
+        case 'I':
+            t = BridgeValue::INT;
+            ++i;
+            return true;
+        case 'J':
+            t = BridgeValue::LONG;
+            ++i;
+            return true;
         case 'V':
             if (!allowVoid) return false;
             t = BridgeValue::VOID;
@@ -80,7 +100,8 @@ bool parseSignature(const std::string& sig, std::vector<BridgeValue::Type>& para
             t = BridgeValue::STRING;
             i += STRING_TYPE.size();
             return true;
-        default: return false;
+        default:
+            return false;
         }
     };
     while (i < sig.size() && sig[i] != ')') {
@@ -114,7 +135,9 @@ void Bridge::unregisterStatic(const std::string& classPath, const std::string& m
     table().erase(Key(classPath, method, signature));
 }
 
-void Bridge::unregisterAll() { table().clear(); }
+void Bridge::unregisterAll() {
+    table().clear();
+}
 
 bool Bridge::getStaticMethodInfo(Method& out, const std::string& classPath, const std::string& method,
                                  const std::string& signature) {
@@ -132,7 +155,8 @@ bool Bridge::getStaticMethodInfo(Method& out, const std::string& classPath, cons
     else if (bridge::jniAvailable())
         target = bridge::jniLookup(classPath, method, signature);
     if (!target) {
-        logTagged(TAG, "static method %s.%s%s not found", classPath.c_str(), method.c_str(), signature.c_str());
+        logTagged(TAG, "static method %s.%s%s not found", classPath.c_str(), method.c_str(),
+                  signature.c_str());
         return false;
     }
     out._classPath = classPath;

@@ -6,7 +6,7 @@
 namespace engine {
 
 struct Bridge::Method::Target {
-    BridgeHandler handler; // set for the in-process table
+    BridgeHandler handler;     // set for the in-process table
     void* javaClass = nullptr; // global reference, JNI end
     void* javaMethod = nullptr;
     ~Target();

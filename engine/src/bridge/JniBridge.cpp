@@ -41,11 +41,15 @@ bool Bridge::setJavaVM(void* vm) {
     return true;
 }
 
-void* Bridge::getJavaVM() { return g_vm; }
+void* Bridge::getJavaVM() {
+    return g_vm;
+}
 
 namespace bridge {
 
-bool jniAvailable() { return g_vm != nullptr; }
+bool jniAvailable() {
+    return g_vm != nullptr;
+}
 
 std::shared_ptr<Bridge::Method::Target> jniLookup(const std::string& classPath, const std::string& method,
                                                   const std::string& signature) {
@@ -76,24 +80,39 @@ BridgeValue jniCall(const Bridge::Method::Target& target, const std::vector<Brid
     std::vector<jstring> strings;
     for (size_t i = 0; i < params.size(); ++i) {
         switch (params[i]) {
-        case BridgeValue::BOOL: values[i].z = args[i].asBool() ? JNI_TRUE : JNI_FALSE; break;
-        case BridgeValue::INT: values[i].i = args[i].asInt(); break;
-        case BridgeValue::LONG: values[i].j = args[i].asLong(); break;
+        case BridgeValue::BOOL:
+            values[i].z = args[i].asBool() ? JNI_TRUE : JNI_FALSE;
+            break;
+        case BridgeValue::INT:
+            values[i].i = args[i].asInt();
+            break;
+        case BridgeValue::LONG:
+            values[i].j = args[i].asLong();
+            break;
         case BridgeValue::STRING:
             values[i].l = env->NewStringUTF(args[i].asString().c_str());
             strings.push_back(static_cast<jstring>(values[i].l));
             break;
-        case BridgeValue::VOID: break;
+        case BridgeValue::VOID:
+            break;
         }
     }
 
     BridgeValue out;
     const jvalue* a = values.empty() ? nullptr : values.data();
     switch (result) {
-    case BridgeValue::VOID: env->CallStaticVoidMethodA(cls, id, a); break;
-    case BridgeValue::BOOL: out = BridgeValue(env->CallStaticBooleanMethodA(cls, id, a) == JNI_TRUE); break;
-    case BridgeValue::INT: out = BridgeValue(int32_t(env->CallStaticIntMethodA(cls, id, a))); break;
-    case BridgeValue::LONG: out = BridgeValue(int64_t(env->CallStaticLongMethodA(cls, id, a))); break;
+    case BridgeValue::VOID:
+        env->CallStaticVoidMethodA(cls, id, a);
+        break;
+    case BridgeValue::BOOL:
+        out = BridgeValue(env->CallStaticBooleanMethodA(cls, id, a) == JNI_TRUE);
+        break;
+    case BridgeValue::INT:
+        out = BridgeValue(int32_t(env->CallStaticIntMethodA(cls, id, a)));
+        break;
+    case BridgeValue::LONG:
+        out = BridgeValue(int64_t(env->CallStaticLongMethodA(cls, id, a)));
+        break;
     case BridgeValue::STRING: {
         auto s = static_cast<jstring>(env->CallStaticObjectMethodA(cls, id, a));
         std::string text;
@@ -112,7 +131,8 @@ BridgeValue jniCall(const Bridge::Method::Target& target, const std::vector<Brid
         logTagged(TAG, "a Java exception was thrown by a static method; result dropped");
         out = zeroOf(result);
     }
-    for (jstring s : strings) env->DeleteLocalRef(s);
+    for (jstring s : strings)
+        env->DeleteLocalRef(s);
     return out;
 }
 
@@ -130,18 +150,25 @@ bool Bridge::setJavaVM(void* vm) {
     return false;
 }
 
-void* Bridge::getJavaVM() { return nullptr; }
+void* Bridge::getJavaVM() {
+    return nullptr;
+}
 
 namespace bridge {
-bool jniAvailable() { return false; }
-std::shared_ptr<Bridge::Method::Target> jniLookup(const std::string&, const std::string&, const std::string&) {
+bool jniAvailable() {
+    return false;
+}
+std::shared_ptr<Bridge::Method::Target> jniLookup(const std::string&, const std::string&,
+                                                  const std::string&) {
     return nullptr;
 }
 BridgeValue jniCall(const Bridge::Method::Target&, const std::vector<BridgeValue::Type>&, BridgeValue::Type,
                     const BridgeArgs&) {
     return BridgeValue();
 }
-void jniRelease(Bridge::Method::Target& target) { target.javaClass = nullptr; }
+void jniRelease(Bridge::Method::Target& target) {
+    target.javaClass = nullptr;
+}
 } // namespace bridge
 
 #endif

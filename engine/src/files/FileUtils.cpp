@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <system_error>
-#include <filesystem>
 
 namespace fs = std::filesystem;
 
@@ -40,7 +40,8 @@ std::string defaultRoot() {
 
 std::string defaultWritable() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return withSlash(xdg) + "oden-stall/";
-    if (const char* home = std::getenv("HOME"); home && *home) return withSlash(home) + ".local/share/oden-stall/";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return withSlash(home) + ".local/share/oden-stall/";
     return "./oden-stall-data/";
 }
 
@@ -51,7 +52,9 @@ FileUtils* FileUtils::getInstance() {
     return g_instance.get();
 }
 
-void FileUtils::destroyInstance() { g_instance.reset(); }
+void FileUtils::destroyInstance() {
+    g_instance.reset();
+}
 
 FileUtils::FileUtils() : _root(withSlash(defaultRoot())) {}
 
@@ -78,7 +81,9 @@ void FileUtils::setResourceRoot(const std::string& dir) {
     _cache.clear();
 }
 
-bool FileUtils::isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
+bool FileUtils::isAbsolutePath(const std::string& path) const {
+    return !path.empty() && path[0] == '/';
+}
 
 std::string FileUtils::searchRoot(const std::string& searchPath) const {
     if (isAbsolutePath(searchPath)) return withSlash(searchPath);
@@ -110,7 +115,9 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return found;
 }
 
-bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+bool FileUtils::isFileExist(const std::string& name) const {
+    return !fullPathForFilename(name).empty();
+}
 
 std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
     std::string path = fullPathForFilename(name);
@@ -129,10 +136,13 @@ std::string FileUtils::getWritablePath() const {
     std::string dir = _writable.empty() ? defaultWritable() : _writable;
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) logTagged("FileUtils", "cannot create writable directory %s: %s", dir.c_str(), ec.message().c_str());
+    if (ec)
+        logTagged("FileUtils", "cannot create writable directory %s: %s", dir.c_str(), ec.message().c_str());
     return dir;
 }
 
-void FileUtils::setWritablePath(const std::string& dir) { _writable = dir.empty() ? "" : withSlash(dir); }
+void FileUtils::setWritablePath(const std::string& dir) {
+    _writable = dir.empty() ? "" : withSlash(dir);
+}
 
 } // namespace engine

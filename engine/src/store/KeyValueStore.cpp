@@ -41,9 +41,13 @@ KeyValueStore* KeyValueStore::getInstance() {
     return g_instance.get();
 }
 
-void KeyValueStore::destroyInstance() { g_instance.reset(); }
+void KeyValueStore::destroyInstance() {
+    g_instance.reset();
+}
 
-KeyValueStore::~KeyValueStore() { close(); }
+KeyValueStore::~KeyValueStore() {
+    close();
+}
 
 bool KeyValueStore::open(const std::string& path) {
     close();
