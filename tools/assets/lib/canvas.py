@@ -168,6 +168,25 @@ def star(ctx, cx, cy, r_out, r_in, n=5, rot=-math.pi / 2):
     poly(ctx, pts)
 
 
+def caption(name, default, index=None):
+    """The wording the content writer proposed in text/captions.txt, else the default."""
+    import os
+    path = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "text", "captions.txt")
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("#") or "\t" not in line:
+                    continue
+                key, val = line.rstrip("\n").split("\t", 1)
+                if key.strip() == name and val.strip():
+                    parts = [p.strip() for p in val.split(" / ")]
+                    if index is None:
+                        return parts[0]
+                    if index < len(parts):
+                        return parts[index]
+    return default
+
+
 def seeded(key):
     """A random source fixed by a name, so every run draws the same scatter."""
     h = 0
@@ -231,7 +250,7 @@ def text_size(ctx, text, size, width=None, spacing=0):
 
 
 def text(ctx, s, x, y, size, color=INK, anchor="center", outline=None, ow=4.0, width=None,
-         align=None, spacing=0, shadow=None, max_width=None):
+         align=None, spacing=0, shadow=None, max_width=None, max_height=None):
     """Draw s with its box anchored at (x, y).
 
     anchor: "center", "left" (x = left edge, y = vertical centre), "right", "top" (x = centre,
@@ -241,8 +260,9 @@ def text(ctx, s, x, y, size, color=INK, anchor="center", outline=None, ow=4.0, w
         align = "left" if anchor in ("left", "topleft") else ("right" if anchor == "right" else "center")
     lay = _layout(ctx, s, size, width, align, spacing)
     _, log = lay.get_pixel_extents()
-    while max_width and log.width > max_width and size > 8:
+    while ((max_width and log.width > max_width) or (max_height and log.height > max_height)) and size > 8:
         size -= 1
+        spacing = spacing * 0.95
         lay = _layout(ctx, s, size, width, align, spacing)
         _, log = lay.get_pixel_extents()
     w, h = log.width, log.height

@@ -155,12 +155,17 @@ def f_shirataki(c, s):
 
 
 def f_tendon(c, s):
+    # gelatinous, pale amber chunks: nothing like the round meatballs
     stick(c, -40, 40, 30, -40)
-    for i, (x, y) in enumerate([(-16, 14), (2, -6), (18, -24)]):
-        smooth(c, [(x - 16, y + 4), (x - 8, y - 12), (x + 12, y - 10), (x + 16, y + 6), (x + 2, y + 14)])
-        paint(c, fill=rgrad(x - 4, y - 4, 2, 20, [(0, tone("#e0b080", s, 0.3)), (1, tone("#9a5a2a", s, 0.3))]),
+    for i, (x, y) in enumerate([(-16, 14), (6, -10)]):
+        smooth(c, [(x - 20, y + 8), (x - 14, y - 12), (x + 4, y - 16), (x + 20, y - 6), (x + 16, y + 12), (x - 2, y + 16)])
+        paint(c, fill=rgrad(x - 4, y - 4, 2, 24, [(0, tone("#fbe6c0", s, 0.35)), (1, tone("#d8a868", s, 0.35))]),
               stroke=OL, lw=2.8)
-        shine(c, x - 5, y - 5, 5, 2.5, 0.5)
+        for k in range(3):
+            c.move_to(x - 12 + k * 8, y - 8)
+            c.curve_to(x - 8 + k * 8, y - 2, x - 10 + k * 8, y + 4, x - 6 + k * 8, y + 10)
+            paint(c, stroke=tone("#c0884a", s, 0.3), lw=1.6)
+        shine(c, x - 6, y - 8, 7, 3, 0.6)
 
 
 def f_atsuage(c, s):
@@ -326,7 +331,7 @@ def draw(c, i, cx, cy, size, simmered=False, shadow=True):
 
 def pot_piece(i, v):
     p = Pic(120, 100)
-    draw(p.ctx, i, 60, 50, 92, simmered=(v == 2), shadow=False)
+    draw(p.ctx, i, 60, 52, 112, simmered=(v == 2), shadow=False)
     return p
 
 

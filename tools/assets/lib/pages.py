@@ -94,12 +94,14 @@ def vignette(c, idx, x, y, w, h):
     elif idx == 1:
         # stocking cards
         for k, i in enumerate((0, 1, 2)):
-            fx = cx - 190 + k * 130
-            rrect(c, fx, y + 40, 120, 150, 12)
+            fx = cx - 195 + k * 130
+            rrect(c, fx, y + 30, 120, 150, 12)
             paint(c, fill="#fff8ea", stroke="#c0501e", lw=3)
-            food.draw(c, i, fx + 60, y + 100, 80, simmered=True)
-            text(c, food.NAMES[i], fx + 60, y + 168, 18, color=INK, max_width=110)
-        text(c, "购买", cx + 210, y + 115, 26, color=CREAM, outline="#6e1a10", ow=3)
+            food.draw(c, i, fx + 60, y + 90, 80, simmered=True)
+            text(c, food.NAMES[i], fx + 60, y + 158, 18, color=INK, max_width=110)
+        rrect(c, cx - 90, y + 212, 180, 60, 22)
+        paint(c, fill=vgrad(y + 212, y + 272, [(0, "#e2563c"), (1, "#b3301f")]), stroke="#6e1a10", lw=3)
+        text(c, "购买", cx, y + 241, 28, color=CREAM, outline="#6e1a10", ow=2.5)
     elif idx == 2:
         # a guest talks; a finger taps the balloon
         people.draw_person(c, people.GUESTS[1], 2, cx - 160, y + 90, 0.75)
@@ -143,7 +145,7 @@ def help_page(i):
     paint(c, fill=vgrad(70, 142, [(0, "#e2563c"), (1, "#b3301f")]), stroke="#6e1a10", lw=3)
     text(c, title, W / 2, 106, 36, color=CREAM, outline="#6e1a10", ow=3, max_width=W - 160)
     vignette(c, i, 60, 170, W - 120, 320)
-    text(c, body, 72, 530, 28, color="#3a2414", anchor="topleft", width=W - 144, spacing=10)
+    text(c, body, 72, 530, 28, color="#3a2414", anchor="topleft", width=W - 144, spacing=10, max_height=430)
     # page dots and a hint to swipe on
     for k in range(5):
         c.arc(W / 2 - 80 + 40 * k, 990, 9 if k == i else 6, 0, 2 * math.pi)
@@ -168,7 +170,7 @@ def credits():
     rrect(c, 40, 200, W - 80, 760, 28)
     paint(c, fill=(0.05, 0.04, 0.15, 0.55), stroke=(0.91, 0.71, 0.42, 0.8), lw=3)
     icons.lantern(c, 320, 150, 90)
-    text(c, body, W / 2, 580, 28, color="#fff1c8", width=W - 140, spacing=12)
+    text(c, body, W / 2, 580, 28, color="#fff1c8", width=W - 140, spacing=12, max_height=720)
     text(c, "轻触画面返回", W / 2, 1030, 24, color=(1, 0.95, 0.85, 0.8))
     return p
 
@@ -204,14 +206,14 @@ def ending_picture(g, page):
         paint(c, fill="#c89058", stroke=INK, lw=3)
         rrect(c, 40, 540, 560, 380, 24)
         paint(c, fill=(0.05, 0.04, 0.15, 0.6), stroke=(0.91, 0.71, 0.42, 0.8), lw=3)
-        text(c, body, 320, 730, 30, color="#fff1c8", width=500, spacing=12)
+        text(c, body, 320, 730, 30, color="#fff1c8", width=500, spacing=12, max_height=350)
     else:
         c.set_source(vgrad(0, 960, [(0, "#1d2062"), (1, "#10123a")]))
         c.paint()
         glow(c, 320, 900, 380, GLOW, 0.3)
         rrect(c, 40, 60, 560, 700, 24)
         paint(c, fill=(0.05, 0.04, 0.15, 0.55), stroke=(0.91, 0.71, 0.42, 0.8), lw=3)
-        text(c, body, 320, 410, 30, color="#fff1c8", width=500, spacing=12)
+        text(c, body, 320, 410, 30, color="#fff1c8", width=500, spacing=12, max_height=660)
         people.draw_person(c, people.OWNER, 1, 240, 780, 0.5)
         text(c, "～ 完 ～", 320, 900, 34, color="#ffd98a", outline="#14163d", ow=3)
     return p

@@ -259,7 +259,7 @@ def torso(c, d):
         # apron bib
         rrect(c, HX - 40, 236, 80, 100, 6)
         paint(c, fill=c2, stroke=OL, lw=2.5)
-        text(c, "关东煮", HX, 272, 18, color="#2e3472")
+        text(c, "关东煮", HX, 256, 18, color="#2e3472")
 
     # neckline extras
     ex = d.get("extra")

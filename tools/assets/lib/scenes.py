@@ -239,42 +239,53 @@ add("system/logobg.png", splash)
 
 
 def title_back():
+    # the stall sits low, under the title, which is centred on the screen
     p = Pic(W, H)
     c = p.ctx
-    sky(c, 0, 860, "title-sky", 140)
+    sky(c, 0, 1000, "title-sky", 160)
     moon(c, 500, 170, 46)
-    city(c, 760, "title-city", dark="#17173e")
-    viaduct(c, 690)
-    # the road
-    c.rectangle(0, 840, W, H - 840)
-    paint(c, fill=vgrad(840, H, [(0, "#2a2440"), (1, "#120f22")]))
-    glow(c, 320, 860, 360, GLOW, 0.5)
-    # the stall seen from the street
-    sx0, sx1 = 130, 510
-    wood_grain(c, sx0, 700, sx1 - sx0, 190, base=WOOD1, dark=WOOD0, key="title-stall", vertical=True)
-    c.rectangle(sx0, 700, sx1 - sx0, 190)
+    city(c, 900, "title-city", dark="#17173e")
+    viaduct(c, 830)
+    c.rectangle(0, 970, W, H - 970)
+    paint(c, fill=vgrad(970, H, [(0, "#2a2440"), (1, "#120f22")]))
+    glow(c, 320, 960, 380, GLOW, 0.55)
+    c.save()
+    c.translate(0, 250)
+    sx0, sx1 = 120, 520
+    # cart wheels under the stall
+    for x in (sx0 + 40, sx1 - 40):
+        c.arc(x, 800, 34, 0, 2 * math.pi)
+        paint(c, fill="#3a2414", stroke=INK, lw=3)
+        c.arc(x, 800, 10, 0, 2 * math.pi)
+        paint(c, fill="#8a5a32", stroke=INK, lw=2)
+    wood_grain(c, sx0, 700, sx1 - sx0, 100, base=WOOD1, dark=WOOD0, key="title-stall", vertical=True)
+    c.rectangle(sx0, 700, sx1 - sx0, 100)
     paint(c, stroke=INK, lw=3)
     for x in (sx0 + 6, sx1 - 22):
-        c.rectangle(x, 560, 16, 330)
+        c.rectangle(x, 556, 16, 150)
         paint(c, fill=WOOD0, stroke=INK, lw=2.5)
-    poly(c, [(sx0 - 40, 580), (sx1 + 40, 580), (sx1 + 10, 540), (sx0 - 10, 540)])
+    poly(c, [(sx0 - 40, 570), (sx1 + 40, 570), (sx1 + 10, 526), (sx0 - 10, 526)])
     paint(c, fill="#6a2a1e", stroke=INK, lw=3)
-    noren(c, 584, 660, panels=5, x0=sx0 + 22, x1=sx1 - 22)
-    rrect(c, sx0 - 10, 690, sx1 - sx0 + 20, 18, 4)
+    noren(c, 574, 640, panels=5, x0=sx0 + 22, x1=sx1 - 22)
+    # the warm inside, with the pot
+    c.rectangle(sx0 + 22, 640, sx1 - sx0 - 44, 50)
+    paint(c, fill=vgrad(640, 690, [(0, "#ffd98a"), (1, "#e0903a")]))
+    rrect(c, 250, 668, 140, 24, 6)
+    paint(c, fill="#b8bccc", stroke=INK, lw=2)
+    rrect(c, sx0 - 10, 688, sx1 - sx0 + 20, 18, 4)
     paint(c, fill="#c89058", stroke=INK, lw=2.5)
     for x in (sx0 - 24, sx1 + 24):
-        lantern_big(c, x, 640, 70)
-    # stools
+        lantern_big(c, x, 620, 70)
     for x in (200, 320, 440):
-        rrect(c, x - 26, 900, 52, 14, 5)
+        rrect(c, x - 26, 810, 52, 14, 5)
         paint(c, fill="#b0282a", stroke=INK, lw=2.5)
-        c.rectangle(x - 4, 914, 8, 50)
+        c.rectangle(x - 4, 824, 8, 40)
         paint(c, fill="#5a5a66", stroke=INK, lw=2)
-    # steam over the pot
-    for k, x in enumerate((260, 320, 380)):
-        c.move_to(x, 690)
-        c.curve_to(x - 20, 650, x + 20, 620, x, 580 - k * 10)
-        paint(c, stroke=(1, 1, 1, 0.35), lw=10)
+    for k, x in enumerate((270, 320, 370)):
+        c.move_to(x, 664)
+        c.curve_to(x - 20, 630, x + 20, 600, x, 560 - k * 10)
+        paint(c, stroke=(1, 1, 1, 0.35), lw=9)
+    c.restore()
     return p
 
 

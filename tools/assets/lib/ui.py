@@ -1,7 +1,7 @@
 """Buttons, windows, panels, banners, digits and small marks."""
 import math
 
-from lib.canvas import (Pic, rrect, ellipse, poly, paint, vgrad, rgrad, hgrad, glow, star, text,
+from lib.canvas import (Pic, caption, rrect, ellipse, poly, paint, vgrad, rgrad, hgrad, glow, star, text,
                         wood_grain, mix, col, INK, PAPER, PAPER2, CREAM, WOOD0, WOOD1, WOOD2,
                         LANTERN, GLOW, GLOW2, NIGHT0, NIGHT1)
 from lib.registry import picture, add
@@ -55,8 +55,8 @@ def button(w, h, caption, style="red", size=None, pressed=False, icon=None, icon
     return p
 
 
-def reg_button(name, *a, **k):
-    add(name, lambda: button(*a, **k))
+def reg_button(name, w, h, cap, *a, **k):
+    add(name, lambda: button(w, h, caption(name, cap), *a, **k))
 
 
 # --- the stall's menu row, all one size
@@ -76,7 +76,7 @@ reg_button("KexShowADOn.png", 240, 88, "观看视频", "red_on", size=32, presse
 reg_button("KexNoShowADOff.png", 240, 88, "下次再说", "cream", size=32)
 reg_button("KexNoShowADOn.png", 240, 88, "下次再说", "cream_on", size=32, pressed=True)
 
-TABS = ["简介", "闲谈", "心事", "秘密"]
+TABS = ["介绍", "闲聊", "心声", "真心话"]
 for _i, _t in enumerate(TABS):
     reg_button("system/btn09_%02d.png" % (_i + 1), 136, 64, _t, "indigo", size=28)
     reg_button("system/btn08_%02d.png" % (_i + 1), 136, 64, _t, "indigo_on", size=28)
@@ -118,7 +118,7 @@ def settings_button():
     c.arc(40, 39, 35, 0, 2 * math.pi)
     paint(c, fill=vgrad(4, 74, [(0, "#4a4fa3"), (1, "#23265e")]), stroke="#101230", lw=3)
     icons.gear(c, 40, 31, 30, GLOW2, "#101230")
-    text(c, "设定", 40, 61, 17, color=CREAM, outline="#101230", ow=2)
+    text(c, caption("system/btn05.png", "设定"), 40, 61, 17, color=CREAM, outline="#101230", ow=2, max_width=70)
     return p
 
 
@@ -133,7 +133,8 @@ def switch(on):
     kx = 124 if on else 36
     c.arc(kx, 34, 25, 0, 2 * math.pi)
     paint(c, fill=vgrad(8, 60, [(0, "#fffaf0"), (1, "#e6d6bc")]), stroke=INK, lw=3)
-    text(c, "开" if on else "关", 62 if on else 98, 33, 28, color=CREAM, outline=INK, ow=2.5)
+    cap = caption("system/btn11_02.png", "开") if on else caption("system/btn11_01.png", "关")
+    text(c, cap, 62 if on else 98, 33, 28, color=CREAM, outline=INK, ow=2.5)
     return p
 
 
@@ -196,7 +197,7 @@ def new_mark():
     c = p.ctx
     rrect(c, 2, 3, 68, 30, 15)
     paint(c, fill=vgrad(2, 34, [(0, "#ff6d4d"), (1, "#d42d1c")]), stroke="#5a0c06", lw=2.5)
-    text(c, "NEW", 36, 18, 20, color="#fff6d0", outline="#5a0c06", ow=1.5)
+    text(c, caption("system/new.png", "NEW"), 36, 18, 20, color="#fff6d0", outline="#5a0c06", ow=1.5, max_width=60)
     return p
 
 
@@ -208,7 +209,7 @@ def complete_mark():
     paint(c, fill=vgrad(2, 42, [(0, "#ffe27a"), (1, "#e0a020")]), stroke="#6a3a06", lw=3)
     star(c, 22, 22, 11, 5)
     paint(c, fill="#fff8d8", stroke="#6a3a06", lw=1.5)
-    text(c, "完成", 74, 21, 24, color="#7a2a06")
+    text(c, caption("system/complete.png", "完成"), 74, 21, 24, color="#7a2a06", max_width=90)
     return p
 
 
@@ -317,7 +318,8 @@ def start_prompt():
     c = p.ctx
     rrect(c, 20, 8, 360, 48, 24)
     paint(c, fill=(0.06, 0.05, 0.15, 0.55))
-    text(c, "点击屏幕开始", 200, 31, 32, color="#fff3cf", outline="#3a1c08", ow=3)
+    text(c, caption("system/start.png", "点击屏幕开始"), 200, 31, 32, color="#fff3cf", outline="#3a1c08", ow=3,
+         max_width=340)
     return p
 
 
@@ -491,7 +493,7 @@ def settings_panel():
             paint(c, stroke=(0.55, 0.36, 0.2, 0.4), lw=2)
             c.set_dash([])
         ic(c, 66, y, 40)
-        text(c, cap, 100, y, 32, color="#4a2e1a", anchor="left")
+        text(c, caption("window/setting.png", cap, k), 100, y, 32, color="#4a2e1a", anchor="left", max_width=200)
     return p
 
 
@@ -597,17 +599,18 @@ def locked_row(w, h, owner):
     p = Pic(w, h)
     c = p.ctx
     rrect(c, 2, 3, w - 4, h - 6, 14)
-    paint(c, fill=(0.45, 0.42, 0.5, 0.35), stroke=(0.35, 0.32, 0.4, 0.7), lw=2.5)
+    paint(c, fill=vgrad(0, h, [(0, "#d6d0c8"), (1, "#bdb5aa")]), stroke="#6a6258", lw=2.5)
     c.set_dash([7, 6])
     rrect(c, 9, 9, w - 18, h - 18, 9)
-    paint(c, stroke=(1, 1, 1, 0.4), lw=2)
+    paint(c, stroke=(1, 1, 1, 0.6), lw=2)
     c.set_dash([])
     if owner:
         c.arc(56, h / 2, 24, 0, 2 * math.pi)
-        paint(c, fill=(0, 0, 0, 0.2))
-        text(c, "？", 56, h / 2, 26, color=(1, 1, 1, 0.7))
+        paint(c, fill="#8a8278")
+        text(c, "？", 56, h / 2, 26, color="#f4f0e8")
     icons.lock(c, w / 2 - 70 + (40 if owner else 0), h / 2, 26)
-    text(c, "？？？", w / 2 + (40 if owner else 0), h / 2, 26, color=(0.3, 0.28, 0.35, 0.9))
+    text(c, caption("system/nulltext02.png" if owner else "system/nulltext01.png", "？？？"), w / 2 + (40 if owner else 0),
+         h / 2, 26, color="#5a544c")
     return p
 
 
