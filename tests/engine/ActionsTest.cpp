@@ -368,6 +368,7 @@ TEST_F(ActionsTest, CallbackStoppingItsOwnNodesActions) {
                                   CallFunc::create([&] { after = true; })));
     n->runAction(FadeOut::create(10));
     other->runAction(MoveBy::create(1, Vec2(10, 0)));
+    step(0); // only the manager holds the actions now
     step(1);
     EXPECT_FALSE(after);
     EXPECT_EQ(n->getNumberOfRunningActions(), 0);
@@ -407,6 +408,7 @@ TEST_F(ActionsTest, CallbackOrRemoveSelfTakingTheNodeAway) {
         n->runAction(Sequence::create(MoveBy::create(0.5f, Vec2(1, 0)), c.make(n),
                                       CallFunc::create([&] { after = true; })));
         other->runAction(MoveBy::create(1, Vec2(10, 0)));
+        step(0); // from now on the parent holds the only reference to the node, the manager to the actions
         step(1);
         EXPECT_TRUE(destroyed); // the parent held the last reference
         EXPECT_FALSE(after);
