@@ -489,6 +489,14 @@ TEST_F(ActionsTest, MissingPartsAreLoggedAndLeftOut) {
     n->runAction(nullptr);
     step(3);
     EXPECT_EQ(n->getPosition(), Vec2(3, 4));
+
+    // An endless part would never let the whole end.
+    auto* endless = RepeatForever::create(MoveBy::create(1, Vec2(1, 0)));
+    auto* seq = Sequence::create(endless, MoveBy::create(1, Vec2(0, 1)));
+    EXPECT_EQ(seq->getDuration(), 1.0f);
+    EXPECT_TRUE(logged("RepeatForever part is left out"));
+    EXPECT_EQ(Repeat::create(endless, 2), nullptr);
+    EXPECT_EQ(EaseBackOut::create(endless), nullptr);
 }
 
 } // namespace

@@ -248,7 +248,9 @@ public:
 // ---- composition -----------------------------------------------------------------
 
 // Runs its parts one after another; its duration is their sum. A huge step runs
-// every remaining part to its end, in order, in that step.
+// every remaining part to its end, in order, in that step. Parts are only ever
+// passed forwards: under an ease that overshoots, a part once ended stays ended.
+// RepeatForever cannot be a part (nor be repeated or eased).
 class Sequence : public ActionInterval {
 public:
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);

@@ -18,12 +18,19 @@ double slackFor(double duration) { return 1e-6 * std::max(1.0, duration); }
 
 float sanitizedDuration(float d) { return std::isfinite(d) && d > 0 ? d : 0; }
 
+// A RepeatForever has no end to wait for, so it cannot be part of anything timed.
+bool endless(const Action* a) { return dynamic_cast<const RepeatForever*>(a) != nullptr; }
+
 std::vector<FiniteTimeAction*> retainParts(const std::vector<FiniteTimeAction*>& in, const char* owner) {
     std::vector<FiniteTimeAction*> out;
     out.reserve(in.size());
     for (FiniteTimeAction* a : in) {
         if (!a) {
             logTagged(TAG, "%s: a missing part is left out", owner);
+            continue;
+        }
+        if (endless(a)) {
+            logTagged(TAG, "%s: a RepeatForever part is left out; run it on its own", owner);
             continue;
         }
         a->retain();
@@ -389,8 +396,8 @@ void Spawn::update(float t) {
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) { return makeAutoreleased<Repeat>(action, times); }
 
 bool Repeat::init(FiniteTimeAction* action, unsigned times) {
-    if (!action) {
-        logTagged(TAG, "Repeat: no action to repeat");
+    if (!action || endless(action)) {
+        logTagged(TAG, "Repeat: %s", action ? "cannot repeat a RepeatForever" : "no action to repeat");
         return false;
     }
     _inner = action;
@@ -440,8 +447,8 @@ void Repeat::update(float t) {
 RepeatForever* RepeatForever::create(ActionInterval* action) { return makeAutoreleased<RepeatForever>(action); }
 
 bool RepeatForever::init(ActionInterval* action) {
-    if (!action) {
-        logTagged(TAG, "RepeatForever: no action to repeat");
+    if (!action || endless(action)) {
+        logTagged(TAG, "RepeatForever: %s", action ? "it is endless already" : "no action to repeat");
         return false;
     }
     _inner = action;
@@ -485,8 +492,8 @@ void RepeatForever::step(float dt) {
 // ---- eases --------------------------------------------------------------------------------
 
 bool ActionEase::initWithAction(ActionInterval* action) {
-    if (!action) {
-        logTagged(TAG, "ease: no action to ease");
+    if (!action || endless(action)) {
+        logTagged(TAG, "ease: %s", action ? "cannot ease a RepeatForever" : "no action to ease");
         return false;
     }
     _inner = action;
