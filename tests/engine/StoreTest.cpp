@@ -193,6 +193,24 @@ TEST_F(StoreTest, UnopenableLocationKeepsValuesInMemory) {
     EXPECT_EQ(kv.getIntegerForKey("version"), 9);
 }
 
+TEST_F(StoreTest, SharedInstanceIsFlushedAtNormalExit) {
+    std::string dir = tempDir() + "/exit";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        FileUtils::getInstance()->setWritablePath(dir);
+        KeyValueStore::destroyInstance();
+        KeyValueStore::getInstance()->setIntegerForKey("GameTime", 4);
+        std::exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    KeyValueStore kv;
+    ASSERT_TRUE(kv.open(dir + "/store.sqlite"));
+    EXPECT_EQ(kv.getIntegerForKey("GameTime"), 4);
+}
+
 TEST_F(StoreTest, SharedInstanceLivesInWritableDirectory) {
     FileUtils::getInstance()->setWritablePath(tempDir() + "/data");
     KeyValueStore::destroyInstance();

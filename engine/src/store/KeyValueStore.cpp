@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace engine {
@@ -15,7 +16,7 @@ namespace {
 
 const char* const TAG = "KeyValueStore";
 
-std::unique_ptr<KeyValueStore> g_instance;
+KeyValueStore* g_instance = nullptr;
 
 bool exec(sqlite3* db, const char* sql, std::string& error) {
     char* msg = nullptr;
@@ -35,14 +36,18 @@ bool isDamage(int code) {
 
 KeyValueStore* KeyValueStore::getInstance() {
     if (!g_instance) {
-        g_instance.reset(new KeyValueStore());
+        // Closed at exit by a handler registered now, so it runs while the log still exists.
+        static bool atExit = std::atexit(destroyInstance) == 0;
+        (void)atExit;
+        g_instance = new KeyValueStore();
         g_instance->open(FileUtils::getInstance()->getWritablePath() + "store.sqlite");
     }
-    return g_instance.get();
+    return g_instance;
 }
 
 void KeyValueStore::destroyInstance() {
-    g_instance.reset();
+    delete g_instance;
+    g_instance = nullptr;
 }
 
 KeyValueStore::~KeyValueStore() {
