@@ -67,10 +67,12 @@ bool KeyValueStore::open(const std::string& path) {
         for (int n = 1; n < 1000 && access(aside.c_str(), F_OK) == 0; ++n)
             aside = path + ".corrupt." + std::to_string(n);
         bool moved = std::rename(path.c_str(), aside.c_str()) == 0;
-        // The journal files belong to the damaged file and must not be replayed into the new one.
-        std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
-        std::remove((path + "-shm").c_str());
-        std::remove((path + "-journal").c_str());
+        if (moved) {
+            // The journals belong to the damaged file and must not be replayed into the new one.
+            std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
+            std::rename((path + "-journal").c_str(), (aside + "-journal").c_str());
+            std::remove((path + "-shm").c_str());
+        }
         std::string again;
         bool stillDamaged = false;
         if (moved && openFile(path, again, stillDamaged)) {
