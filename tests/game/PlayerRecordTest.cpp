@@ -1,0 +1,291 @@
+#include "GameFixture.h"
+
+#include "engine/KeyValueStore.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <sstream>
+
+using engine::KeyValueStore;
+
+namespace {
+
+std::vector<uint8_t> bytesOf(const PlayerRecordData& d) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&d);
+    return std::vector<uint8_t>(p, p + sizeof(d));
+}
+
+// A record in which every byte, padding included, differs from a new game's,
+// and every value is one a running game could hold.
+PlayerRecordData patternedRecord() {
+    PlayerRecordData d;
+    uint8_t* p = reinterpret_cast<uint8_t*>(&d);
+    for (size_t i = 0; i < sizeof(d); ++i) p[i] = uint8_t(i * 7 + 3);
+    d.version = 9;
+    d.firstPlay = 0;
+    d.money = 123456;
+    d.potTime = 5400.25f;
+    int guests[3] = {4, -1, 11};
+    for (int s = 0; s < 3; ++s) {
+        d.seatGuest[s] = guests[s];
+        d.seatStatus[s] = s;
+        d.seatTalksLeft[s] = 7 + s;
+        d.seatTalkCount[s] = 12 + s;
+        d.seatPhaseTime[s] = 30.5f + s;
+        d.seatTalkTimer[s] = 2.5f + s;
+        d.seatBill[s] = 880 + s;
+    }
+    for (int i = 0; i < 30; ++i) {
+        d.balloonDataId[i] = i < 5 ? (i + 1) * 1000 + 1 : 0;
+        d.balloonSeat[i] = i % 3;
+        d.balloonAge[i] = 1.5f * i;
+    }
+    d.foodCount = 9;
+    d.lastRealTime = 1.7e9 + 0.125;
+    return d;
+}
+
+void store(int version, const std::vector<uint8_t>* data) {
+    auto* kv = KeyValueStore::getInstance();
+    kv->setIntegerForKey("version", version);
+    if (data) kv->setDataForKey("savedata", *data);
+    kv->flush();
+}
+
+std::unique_ptr<PlayerRecord> load() {
+    return std::unique_ptr<PlayerRecord>(PlayerRecord::create());
+}
+
+} // namespace
+
+class PlayerRecordTest : public GameFixture {};
+
+TEST_F(PlayerRecordTest, NewGameOnEmptyStore) {
+    auto r = load();
+    const PlayerRecordData& d = r->data;
+    EXPECT_TRUE(logged("load version 0"));
+    EXPECT_EQ(d.version, 9);
+    EXPECT_EQ(d.firstPlay, 1);
+    EXPECT_EQ(d.money, 0);
+    EXPECT_EQ(d.potTime, 0.0f);
+    EXPECT_EQ(d.foodCount, 6);
+    EXPECT_EQ(d.lastRealTime, 0.0);
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(d.seatGuest[s], -1);
+    for (int i = 0; i < 18; ++i) {
+        EXPECT_EQ(d.foodChosen[i], i < 6 ? 1 : 0) << i;
+        EXPECT_EQ(d.foodInPot[i], 0) << i;
+    }
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(d.balloonDataId[i], 0);
+    for (int g = 0; g < 12; ++g) EXPECT_EQ(d.guestPoints[g], -1);
+}
+
+TEST_F(PlayerRecordTest, RoundTripIsBitForBitIncludingPadding) {
+    auto r = load();
+    r->data = patternedRecord();
+    std::vector<uint8_t> saved = bytesOf(r->data);
+    r->Save();
+    EXPECT_TRUE(logged("save done."));
+    EXPECT_EQ(KeyValueStore::getInstance()->getDataForKey("savedata"), saved);
+
+    reopenStore();
+    _lines.clear();
+    auto again = load();
+    EXPECT_TRUE(logged("load version 9"));
+    EXPECT_FALSE(logged("Assert failed"));
+    EXPECT_EQ(bytesOf(again->data), saved);
+}
+
+TEST_F(PlayerRecordTest, OtherVersionGivesNewGameAndNextSaveReplacesIt) {
+    PlayerRecordData old = patternedRecord();
+    old.version = 8;
+    std::vector<uint8_t> oldBytes = bytesOf(old);
+    store(8, &oldBytes);
+
+    auto r = load();
+    EXPECT_TRUE(logged("load version 8"));
+    EXPECT_EQ(r->data.version, 9);
+    EXPECT_EQ(r->data.money, 0);
+    EXPECT_EQ(r->data.firstPlay, 1);
+    // Not converted, not deleted: it is still there until the next save.
+    EXPECT_EQ(KeyValueStore::getInstance()->getDataForKey("savedata"), oldBytes);
+
+    r->Save();
+    reopenStore();
+    EXPECT_EQ(KeyValueStore::getInstance()->getIntegerForKey("version"), 9);
+    EXPECT_EQ(KeyValueStore::getInstance()->getDataForKey("savedata"), bytesOf(r->data));
+}
+
+TEST_F(PlayerRecordTest, StoredDataOfWrongSize) {
+    PlayerRecordData saved = patternedRecord();
+    std::vector<uint8_t> full = bytesOf(saved);
+    PlayerRecordData fresh = load()->data;
+
+    struct Case {
+        const char* name;
+        bool present;
+        size_t size;
+    };
+    const Case cases[] = {
+        {"missing", false, 0},
+        {"short", true, 100},
+        {"long", true, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyValueStore::getInstance()->deleteValueForKey("savedata");
+        std::vector<uint8_t> data(full);
+        data.resize(c.size, 0xEE);
+        store(9, c.present ? &data : nullptr);
+        _lines.clear();
+
+        auto r = load();
+        EXPECT_TRUE(logged("Assert failed: savedata size not match!"));
+        std::vector<uint8_t> got = bytesOf(r->data);
+        std::vector<uint8_t> want = bytesOf(fresh);
+        // The bytes present replace the start of the record, the rest stays new.
+        size_t copied = c.present ? std::min(c.size, sizeof(PlayerRecordData)) : 0;
+        std::copy(full.begin(), full.begin() + copied, want.begin());
+        EXPECT_EQ(got, want);
+
+        // A save after any of them writes exactly one record.
+        r->Save();
+        EXPECT_EQ(KeyValueStore::getInstance()->getDataForKey("savedata").size(), sizeof(PlayerRecordData));
+    }
+}
+
+TEST_F(PlayerRecordTest, InnerVersionMismatchKeepsDataUnderCurrentVersion) {
+    PlayerRecordData saved = patternedRecord();
+    saved.version = 7;
+    std::vector<uint8_t> bytes = bytesOf(saved);
+    store(9, &bytes);
+
+    auto r = load();
+    EXPECT_TRUE(logged("Assert failed: read savedata version not match!"));
+    EXPECT_EQ(r->data.money, saved.money);
+    // Saved again, the game must come back on the next start.
+    r->Save();
+    auto again = load();
+    EXPECT_EQ(again->data.money, saved.money);
+    EXPECT_EQ(again->data.version, 9);
+}
+
+TEST_F(PlayerRecordTest, DamagedValuesAreMendedAndTheRestKept) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    using Edit = std::function<void(PlayerRecordData&)>;
+    struct Case {
+        const char* name;
+        Edit damage;
+        Edit mended;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"guest above 11", [](auto& d) { d.seatGuest[0] = 12; }, [](auto& d) { d.seatGuest[0] = -1; },
+         "seat 0 guest 12"},
+        {"guest below -1", [](auto& d) { d.seatGuest[2] = -7; }, [](auto& d) { d.seatGuest[2] = -1; },
+         "seat 2 guest -7"},
+        {"seat status", [](auto& d) { d.seatStatus[0] = 99; }, [](auto& d) { d.seatStatus[0] = 1; },
+         "seat 0 status 99"},
+        {"negative talk count", [](auto& d) { d.seatTalkCount[2] = -3; }, [](auto& d) { d.seatTalkCount[2] = 0; },
+         "seat 2 talk count -3"},
+        {"phase time NaN", [=](auto& d) { d.seatPhaseTime[0] = nan; }, [](auto& d) { d.seatPhaseTime[0] = 0; },
+         "seat 0 phase time"},
+        {"talk timer negative", [](auto& d) { d.seatTalkTimer[2] = -1; }, [](auto& d) { d.seatTalkTimer[2] = 0; },
+         "seat 2 talk timer"},
+        {"negative balloon seat", [](auto& d) { d.balloonSeat[1] = -1; }, [](auto& d) { d.balloonDataId[1] = 0; },
+         "balloon slot 1"},
+        {"unknown balloon id", [](auto& d) { d.balloonDataId[2] = 13001; }, [](auto& d) { d.balloonDataId[2] = 0; },
+         "balloon slot 2"},
+        {"balloon snippet beyond the list", [](auto& d) { d.balloonDataId[3] = 1999; },
+         [](auto& d) { d.balloonDataId[3] = 0; }, "balloon slot 3"},
+        {"balloon age NaN", [=](auto& d) { d.balloonAge[4] = nan; }, [](auto& d) { d.balloonAge[4] = 0; },
+         "balloon slot 4 age"},
+        {"foodCount low", [](auto& d) { d.foodCount = 2; }, [](auto& d) { d.foodCount = 6; }, "foodCount 2"},
+        {"foodCount high", [](auto& d) { d.foodCount = 40; }, [](auto& d) { d.foodCount = 18; }, "foodCount 40"},
+        {"potTime NaN", [=](auto& d) { d.potTime = nan; }, [](auto& d) { d.potTime = 0; }, "potTime"},
+        {"potTime negative", [](auto& d) { d.potTime = -50; }, [](auto& d) { d.potTime = 0; }, "potTime"},
+        {"potTime infinite", [=](auto& d) { d.potTime = inf; }, [](auto& d) { d.potTime = 0; }, "potTime"},
+        {"potTime over a full pot", [](auto& d) { d.potTime = 1e9f; }, [](auto& d) { d.potTime = 10800; },
+         "potTime"},
+        {"money negative", [](auto& d) { d.money = -1; }, [](auto& d) { d.money = 0; }, "money -1"},
+        {"money too much", [](auto& d) { d.money = 1000000000; }, [](auto& d) { d.money = 999999999; },
+         "money 1000000000"},
+        {"lastRealTime NaN", [](auto& d) { d.lastRealTime = std::nan(""); }, [](auto& d) { d.lastRealTime = 0; },
+         "lastRealTime"},
+        {"lastRealTime negative", [](auto& d) { d.lastRealTime = -5; }, [](auto& d) { d.lastRealTime = 0; },
+         "lastRealTime"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerRecordData damaged = patternedRecord();
+        c.damage(damaged);
+        std::vector<uint8_t> bytes = bytesOf(damaged);
+        store(9, &bytes);
+        _lines.clear();
+
+        auto r = load();
+        PlayerRecordData want = patternedRecord();
+        c.damage(want);
+        c.mended(want);
+        EXPECT_EQ(bytesOf(r->data), bytesOf(want));
+        int mendLines = 0;
+        for (auto& l : _lines)
+            if (l.rfind("savedata: ", 0) == 0) ++mendLines;
+        EXPECT_EQ(mendLines, 1);
+        EXPECT_TRUE(logged(c.line));
+    }
+}
+
+TEST_F(PlayerRecordTest, EmptySeatWordsAreNotJudged) {
+    // An empty seat's other words are never read, so they are left alone.
+    PlayerRecordData d = patternedRecord();
+    d.seatStatus[1] = 1234;
+    d.seatTalkCount[1] = -5;
+    std::vector<uint8_t> bytes = bytesOf(d);
+    store(9, &bytes);
+    auto r = load();
+    EXPECT_EQ(bytesOf(r->data), bytes);
+    EXPECT_FALSE(logged("savedata: "));
+}
+
+TEST_F(PlayerRecordTest, SmallReaderReadsWhatTheGameSaved) {
+    startGame();
+    record().money = 4321;
+    record().potTime = 1234.5f;
+    record().seatGuest[1] = 7;
+    record().foodInPot[17] = 1;
+    record().textCount[11][29] = 9999;
+    record().ownerLineRead[31] = 1;
+    record().lastRealTime = 1700000000.25;
+    game()->Save();
+
+    std::string command = "python3 " ODEN_SOURCE_DIR "/tools/savereader/savereader.py '" + storePath() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::map<std::string, std::string> fields;
+    char line[8192];
+    while (fgets(line, sizeof line, pipe)) {
+        std::string s(line);
+        if (!s.empty() && s.back() == '\n') s.pop_back();
+        size_t space = s.find(' ');
+        if (space != std::string::npos) fields[s.substr(0, space)] = s.substr(space + 1);
+    }
+    ASSERT_EQ(pclose(pipe), 0);
+
+    EXPECT_EQ(fields["stored"], "version 9");
+    EXPECT_EQ(fields["version"], "9");
+    EXPECT_EQ(fields["firstPlay"], "1");
+    EXPECT_EQ(fields["money"], "4321");
+    EXPECT_EQ(fields["potTime"], "1234.500000");
+    EXPECT_EQ(fields["seatGuest"], "-1 7 -1");
+    EXPECT_EQ(fields["foodCount"], "6");
+    EXPECT_EQ(fields["foodInPot"].substr(fields["foodInPot"].size() - 3), "0 1");
+    EXPECT_EQ(fields["textCount"].substr(fields["textCount"].size() - 5), " 9999");
+    EXPECT_EQ(fields["ownerLineRead"].substr(62, 17), "1 0 0 0 0 0 0 0 0");
+    EXPECT_EQ(fields["lastRealTime"], "1700000000.250000");
+}

@@ -1,0 +1,64 @@
+#include "GameFixture.h"
+
+// Relative: the support library is built without the game's include paths.
+#include "../../Classes/KivroCore.h"
+#include "../../Classes/Util.h"
+
+#include "engine/Audio.h"
+#include "engine/FileUtils.h"
+#include "engine/KeyValueStore.h"
+
+using namespace engine;
+
+void GameFixture::SetUp() {
+    EngineFixture::SetUp();
+    KeyValueStore::destroyInstance();
+    kivro::KivroCore::destroyInstance();
+    FileUtils::getInstance()->setWritablePath(tempDir());
+    _storePath = FileUtils::getInstance()->getWritablePath() + "store.sqlite";
+    KeyValueStore::getInstance()->open(_storePath);
+    kivro::Util::setResourcePaths();
+    SimpleAudioEngine::getInstance()->clearRecords();
+    GameMan::SetFixedSeed(SEED);
+}
+
+void GameFixture::TearDown() {
+    stopGame();
+    Director::reset();
+    GameMan::ClearFixedSeed();
+    kivro::KivroCore::destroyInstance();
+    KeyValueStore::destroyInstance();
+    SimpleAudioEngine::getInstance()->clearRecords();
+    EngineFixture::TearDown();
+}
+
+GameMan* GameFixture::startGame() {
+    _layer = Layer::create();
+    scene()->addChild(_layer);
+    _game = GameMan::GetInstance();
+    _game->Setup(_layer, nullptr);
+    return _game;
+}
+
+void GameFixture::stopGame() {
+    if (!_game) return;
+    _game->Destroy();
+    // The layer holds the game manager; dropping it from the scene deletes both.
+    _layer->removeFromParent();
+    _layer = nullptr;
+    _game = nullptr;
+}
+
+GameMan* GameFixture::restartGame() {
+    stopGame();
+    return startGame();
+}
+
+PlayerRecordData& GameFixture::record() {
+    return _game->GetPlayerRecord()->data;
+}
+
+void GameFixture::reopenStore() {
+    KeyValueStore::getInstance()->close();
+    KeyValueStore::getInstance()->open(_storePath);
+}
