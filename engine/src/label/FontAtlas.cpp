@@ -12,7 +12,10 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -62,6 +65,49 @@ int systemCjkFace() {
     return face;
 }
 
+// Font files are mapped once per path and shared by every size: FreeType then
+// reads glyphs from memory instead of seeking and reading the file for each one.
+struct MappedFont {
+    void* data = nullptr;
+    size_t size = 0;
+    int users = 0;
+};
+
+std::map<std::string, MappedFont>& mappedFonts() {
+    static auto* m = new std::map<std::string, MappedFont>();
+    return *m;
+}
+
+const MappedFont* mapFont(const std::string& path) {
+    auto& m = mappedFonts();
+    auto it = m.find(path);
+    if (it != m.end()) {
+        ++it->second.users;
+        return &it->second;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    void* data = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        data = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (data == MAP_FAILED) return nullptr;
+    MappedFont& f = m[path];
+    f.data = data;
+    f.size = size_t(st.st_size);
+    f.users = 1;
+    return &f;
+}
+
+void unmapFont(const std::string& path) {
+    auto& m = mappedFonts();
+    auto it = m.find(path);
+    if (it == m.end() || --it->second.users > 0) return;
+    ::munmap(it->second.data, it->second.size);
+    m.erase(it);
+}
+
 } // namespace
 
 // ---- Impl -------------------------------------------------------------------
@@ -76,6 +122,8 @@ void FontAtlas::Impl::clear() {
     penX = penY = rowHeight = 0;
     if (font) TTF_CloseFont(font);
     font = nullptr;
+    if (!mapped.empty()) unmapFont(mapped);
+    mapped.clear();
     failed = false;
 }
 
@@ -84,8 +132,15 @@ bool FontAtlas::Impl::open(FontAtlas& atlas) {
     if (failed) return false;
     failed = true;
     if (!ensureTtf()) return false;
-    font = TTF_OpenFontIndex(atlas._path.c_str(), atlas._size, atlas._face);
+    if (const MappedFont* m = mapFont(atlas._path)) {
+        mapped = atlas._path;
+        font = TTF_OpenFontIndexRW(SDL_RWFromConstMem(m->data, int(m->size)), 1, atlas._size, atlas._face);
+    } else {
+        font = TTF_OpenFontIndex(atlas._path.c_str(), atlas._size, atlas._face);
+    }
     if (!font) {
+        if (!mapped.empty()) unmapFont(mapped);
+        mapped.clear();
         logTagged(TAG, "cannot open font %s (face %d, size %d): %s", atlas._path.c_str(), atlas._face, atlas._size,
                   TTF_GetError());
         return false;

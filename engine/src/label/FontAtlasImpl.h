@@ -32,6 +32,8 @@ struct FontAtlas::Impl {
     };
 
     TTF_Font* font = nullptr;
+    // Path of the mapped file the font reads from, empty when none.
+    std::string mapped;
     bool failed = false;
     int height = 0, ascent = 0, lineSkip = 0;
     std::unordered_map<char32_t, Glyph> glyphs;

@@ -2,9 +2,7 @@
 
 #include "engine/Director.h"
 #include "engine/Events.h"
-#include "engine/Scale9Sprite.h"
-#include "engine/Texture2D.h"
-#include "ui/LoadTexture.h"
+#include "engine/Sprite.h"
 
 namespace engine {
 
@@ -101,12 +99,7 @@ void MenuItemSprite::updateImagesVisibility() {
 // ---- MenuItemImage ------------------------------------------------------------------
 
 namespace {
-// A picture at its own size: a nine-slice whose centre is the whole picture.
-Node* picture(const std::string& file) {
-    if (file.empty()) return nullptr;
-    Texture2D* t = detail::loadUiTexture(file, "MenuItemImage");
-    return t ? Scale9Sprite::createWithTexture(t, Rect::ZERO, Rect(Vec2::ZERO, t->getContentSize())) : nullptr;
-}
+Node* picture(const std::string& file) { return file.empty() ? nullptr : Sprite::create(file); }
 } // namespace
 
 MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected, Callback callback) {

@@ -1,9 +1,8 @@
 #include "engine/Scale9Sprite.h"
 
-#include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Texture2D.h"
-#include "ui/LoadTexture.h"
+#include "engine/TextureCache.h"
 
 #include <algorithm>
 
@@ -22,7 +21,7 @@ Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& fil
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, const Rect& capInsets) {
-    Texture2D* t = detail::loadUiTexture(file, "Scale9Sprite");
+    Texture2D* t = TextureCache::getInstance()->addImage(file);
     return t ? createWithTexture(t, rect, capInsets) : nullptr;
 }
 
