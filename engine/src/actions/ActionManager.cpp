@@ -10,8 +10,9 @@ namespace {
 const char* const TAG = "actions";
 }
 
-// The actions of one node. A slot is set to null when its action is removed
-// while update() walks the list; purge() compacts afterwards.
+// The actions of one node. A removed action leaves a null slot and a node
+// whose actions are all gone an empty entry; update() compacts both when it is
+// done, so removing a large tree costs no more than one frame's walk.
 struct ActionManager::Element {
     Node* target = nullptr;
     std::vector<Action*> actions;
@@ -76,7 +77,6 @@ void ActionManager::removeAction(Action* action) {
     for (size_t i = 0; i < e->actions.size(); ++i) {
         if (e->actions[i] != action) continue;
         take(e, i);
-        if (!_inUpdate) purge();
         finish(action);
         return;
     }
@@ -88,7 +88,6 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     std::vector<Action*> gone;
     for (size_t i = 0; i < e->actions.size(); ++i)
         if (e->actions[i]) gone.push_back(take(e, i));
-    if (!_inUpdate) purge();
     // Releasing may run destructors that reach back into the manager; the lists are settled by now.
     for (Action* a : gone) finish(a);
 }
@@ -100,7 +99,6 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
         Action* a = e->actions[i];
         if (!a || a->getTag() != tag) continue;
         take(e, i);
-        if (!_inUpdate) purge();
         finish(a);
         return;
     }
