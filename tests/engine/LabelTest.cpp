@@ -150,7 +150,8 @@ TEST_F(LabelTest, RasterisedOnlyWhenDrawnAndGlyphsShared) {
 
     Label* a = Label::createWithTTF(cfg, "欢迎光临");
     Label* b = Label::createWithTTF(cfg, "光临欢迎");
-    Label* other = Label::createWithTTF("欢迎", FONT, 24);
+    Label* other = Label::createWithTTF("欢迎", FONT, 24); // another size, never drawn
+    other->retain();
     EXPECT_GT(a->getContentSize().width, 0);
     scene()->addChild(a);
     scene()->addChild(b);
@@ -165,6 +166,7 @@ TEST_F(LabelTest, RasterisedOnlyWhenDrawnAndGlyphsShared) {
     ASSERT_EQ(_rec.quads.size(), 2u); // one quad per label
     EXPECT_EQ(_rec.quads[0].texture, a->getTexture());
     EXPECT_FALSE(other->getTexture());
+    other->release();
 
     // Thirty more labels of the same glyphs render nothing new.
     for (int i = 0; i < 30; ++i) scene()->addChild(Label::createWithTTF(cfg, i % 2 ? "临光" : "欢迎"));

@@ -2,11 +2,13 @@
 
 #include "engine/ControlButton.h"
 #include "engine/Events.h"
+#include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Renderer.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 
 #include <string>
 #include <vector>
@@ -58,6 +60,7 @@ class UiTest : public EngineFixture {
 protected:
     void TearDown() override {
         Director::getInstance()->setRenderer(nullptr);
+        TextureCache::destroyInstance();
         EngineFixture::TearDown();
     }
     EventDispatcher* events() { return Director::getInstance()->getEventDispatcher(); }
@@ -430,6 +433,46 @@ TEST_F(UiTest, MenuCallbackMayRemoveTheMenu) {
     tap(Vec2(100, 100));
     step();
     tap(Vec2(100, 100));
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(UiTest, PicturesLoadedByName) {
+    std::string dir = tempDir();
+    auto save = [&](const char* name, int w, int h) {
+        std::vector<uint8_t> px(size_t(w) * h * 4, 200);
+        Image img;
+        img.initWithRawData(px.data(), w, h);
+        std::string path = dir + "/" + name;
+        EXPECT_TRUE(img.saveToFile(path));
+        return path;
+    };
+    std::string btn = save("btn.png", 200, 80), off = save("off.png", 240, 88), on = save("on.png", 240, 88);
+
+    // The standard button background: the whole picture is both rectangle and centre.
+    Rect whole(0, 0, 200, 80);
+    Scale9Sprite* bg = Scale9Sprite::create(btn, whole, whole);
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->getContentSize(), Size(200, 80));
+    EXPECT_EQ(bg->getTexture(), TextureCache::getInstance()->addImage(btn));
+    bg->setPreferredSize(Size(260, 90));
+    ASSERT_EQ(bg->pieces().size(), 1u);
+    EXPECT_EQ(bg->pieces()[0].src, whole);
+    Scale9Sprite* thirds = Scale9Sprite::create(btn);
+    EXPECT_EQ(thirds->getCapInsets(), Rect(200 / 3.f, 80 / 3.f, 200 / 3.f, 80 / 3.f));
+
+    int fired = 0;
+    MenuItemImage* item = MenuItemImage::create(off, on, [&](Ref*) { ++fired; });
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->getContentSize(), Size(240, 88));
+    ASSERT_NE(item->getSelectedImage(), nullptr);
+    item->setPosition(100, 100);
+    Menu* menu = Menu::create(item);
+    menu->setPosition(Vec2::ZERO);
+    scene()->addChild(menu);
+    step();
+    touch(TouchPhase::BEGAN, Vec2(200, 130)); // near the top-right corner
+    EXPECT_TRUE(item->getSelectedImage()->isVisible());
+    touch(TouchPhase::ENDED, Vec2(200, 130));
     EXPECT_EQ(fired, 1);
 }
 
