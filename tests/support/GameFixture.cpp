@@ -45,6 +45,8 @@ void GameFixture::stopGame() {
     _game->Destroy();
     // The layer holds the game manager; dropping it from the scene deletes both.
     _layer->removeFromParent();
+    // As at the end of a frame, without moving the clock.
+    AutoreleasePool::getInstance()->clear();
     _layer = nullptr;
     _game = nullptr;
 }
