@@ -1,0 +1,52 @@
+// The desktop platform: runs an application delegate in an SDL window or
+// headless, and turns the OS's input and lifecycle into the engine's.
+//
+//   int main(int argc, char** argv) {
+//       MyApp app;
+//       return engine::runApplication(app, engine::parseRunOptions(argc, argv));
+//   }
+//
+// Windowed: frames in real time at the director's animation interval; mouse and
+// fingers become touches, Esc and Backspace the back key, minimise and restore
+// the background and foreground callbacks; closing the window, SIGINT and
+// SIGTERM call the quit handler. Headless: N frames of 1/60 s with no display,
+// optionally rendered by the software renderer and the last one saved as PNG.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Application;
+class Renderer;
+
+struct RunOptions {
+    bool headless = false;
+    int frames = 0;          // headless: frames to run (0: 1)
+    std::string screenshot;  // headless: PNG of the last frame
+    int width = 0, height = 0; // frame size in pixels (0: the default 720x1280)
+    std::string dataDir;     // writable directory (the store lives there)
+    bool help = false;
+    std::string error;       // set when the command line was not understood
+};
+
+// Flags: --headless, --frames N, --screenshot FILE.png, --size WxH, --data-dir DIR, --help.
+RunOptions parseRunOptions(int argc, char** argv);
+std::string runOptionsUsage(const char* program);
+
+// Returns the process's exit status.
+int runApplication(Application& app, const RunOptions& options);
+
+// What quitting does (window closed, SIGINT, SIGTERM); the game sets its own so
+// it saves first. Default: Director::end().
+void setQuitHandler(std::function<void()> handler);
+// Runs the quit handler (or the default).
+void requestQuit();
+
+// SDL's software renderer on an offscreen surface of width x height pixels, no
+// display needed (screenshots, tests, benchmarks). Null when SDL cannot make one.
+std::unique_ptr<Renderer> createSoftwareRenderer(int width, int height);
+
+} // namespace engine

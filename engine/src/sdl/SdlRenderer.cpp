@@ -1,0 +1,347 @@
+#include "sdl/SdlRenderer.h"
+
+#include "engine/Director.h"
+#include "engine/GLView.h"
+#include "engine/Log.h"
+#include "engine/Texture2D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+unsigned g_nextRendererId = 1;
+
+// What a Texture2D's native slot holds: the SDL texture and the renderer it belongs to.
+struct NativeTexture {
+    SDL_Texture* texture;
+    unsigned renderer;
+    std::shared_ptr<bool> rendererAlive;
+    int width, height;
+};
+
+void deleteNative(void* p) {
+    auto* n = static_cast<NativeTexture*>(p);
+    // A dead renderer has already freed its textures.
+    if (*n->rendererAlive) SDL_DestroyTexture(n->texture);
+    delete n;
+}
+
+SDL_Color toSdl(const Color4F& c) {
+    auto b = [](float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    return SDL_Color{b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+constexpr float kEps = 1e-4f;
+
+} // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int w, int h) {
+    if (w <= 0 || h <= 0) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+    if (!s) {
+        logTagged("Renderer", "cannot create a %dx%d offscreen surface: %s", w, h, SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    if (!r) {
+        logTagged("Renderer", "cannot create the software renderer: %s", SDL_GetError());
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    std::unique_ptr<SdlRenderer> out(new SdlRenderer());
+    out->_renderer = r;
+    out->_surface = s;
+    out->_software = true;
+    out->_id = g_nextRendererId++;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    return out;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    bool software = false;
+    if (!r) {
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        software = true;
+    }
+    if (!r) {
+        logTagged("Renderer", "cannot create a renderer for the window: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) == 0) software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    std::unique_ptr<SdlRenderer> out(new SdlRenderer());
+    out->_renderer = r;
+    out->_window = window;
+    out->_software = software;
+    out->_id = g_nextRendererId++;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    return out;
+}
+
+SdlRenderer::~SdlRenderer() {
+    *_alive = false;
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_surface) SDL_FreeSurface(_surface);
+}
+
+const char* SdlRenderer::driverName() const {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(_renderer, &info) == 0 ? info.name : "?";
+}
+
+int SdlRenderer::pixelWidth() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    return w;
+}
+
+int SdlRenderer::pixelHeight() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    return h;
+}
+
+void SdlRenderer::updateMapping() {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(_renderer, &ow, &oh);
+    GLView* view = Director::getInstance()->getOpenGLView();
+    float sx = 1, sy = 1, vx = 0, vy = 0, kx = 1, ky = 1;
+    if (view) {
+        sx = view->getScaleX();
+        sy = view->getScaleY();
+        vx = view->getViewPortRect().origin.x;
+        vy = view->getViewPortRect().origin.y;
+        const Size& f = view->getFrameSize();
+        // A high-density window has more pixels than the frame has points.
+        if (f.width > 0 && f.height > 0) {
+            kx = ow / f.width;
+            ky = oh / f.height;
+        }
+    }
+    _toPixels = AffineTransform{sx * kx, 0, 0, -sy * ky, vx * kx, oh - vy * ky};
+}
+
+void SdlRenderer::beginFrame(const Color4B& clear) {
+    _drawCalls = 0;
+    _calls = CallCounts{};
+    updateMapping();
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(_renderer);
+
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (!view) {
+        SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, 255);
+        SDL_RenderClear(_renderer);
+        return;
+    }
+    // The letterbox viewport in pixels; drawing is clipped to it.
+    const Size& d = view->getDesignResolutionSize();
+    Vec2 p0 = _toPixels.apply(Vec2(0, d.height)), p1 = _toPixels.apply(Vec2(d.width, 0));
+    SDL_Rect clip{int(std::lround(p0.x)), int(std::lround(p0.y)), int(std::lround(p1.x - p0.x)),
+                  int(std::lround(p1.y - p0.y))};
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, 255);
+    SDL_RenderFillRect(_renderer, &clip);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    SDL_RenderSetClipRect(_renderer, &clip);
+}
+
+SDL_Texture* SdlRenderer::textureFor(Texture2D* t) {
+    int w = t->getPixelsWide(), h = t->getPixelsHigh();
+    if (w <= 0 || h <= 0) return nullptr;
+    auto* n = static_cast<NativeTexture*>(t->getNativeHandle());
+    if (n && n->renderer == _id && t->getNativeVersion() == t->getVersion()) return n->texture;
+    if (n && n->renderer == _id && n->width == w && n->height == h) {
+        // Same size: refresh the pixels in place.
+        SDL_UpdateTexture(n->texture, nullptr, t->getRGBA().data(), w * 4);
+        t->setNativeHandle(n, deleteNative, t->getVersion());
+        return n->texture;
+    }
+    SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!tex) {
+        logTagged("Renderer", "cannot create a %dx%d texture: %s", w, h, SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(tex, nullptr, t->getRGBA().data(), w * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    t->setNativeHandle(new NativeTexture{tex, _id, _alive, w, h}, deleteNative, t->getVersion());
+    return tex;
+}
+
+void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& size,
+                              const AffineTransform& toWorld, const Color4B& tint, bool flipX, bool flipY) {
+    if (!texture || tint.a == 0 || size.width <= 0 || size.height <= 0) return;
+    SDL_Texture* tex = textureFor(texture);
+    if (!tex) return;
+    ++_drawCalls;
+    SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(tex, tint.a);
+
+    // local -> pixels; the local x axis goes to (a, b), the local y axis (up) to (c, d).
+    AffineTransform f = _toPixels.concat(toWorld);
+    const float w = size.width, h = size.height;
+    SDL_Rect s{int(std::lround(src.origin.x)), int(std::lround(src.origin.y)), int(std::lround(src.size.width)),
+               int(std::lround(src.size.height))};
+
+    // Axis-aligned: a plain copy, mirrored through the flip flags.
+    if (std::fabs(f.b) < kEps && std::fabs(f.c) < kEps) {
+        float x0 = f.tx, x1 = f.tx + f.a * w;
+        float y0 = f.ty + f.d * h, y1 = f.ty; // pixel y of the quad's top and bottom edges
+        if (f.a < 0) {
+            std::swap(x0, x1);
+            flipX = !flipX;
+        }
+        if (f.d > 0) {
+            std::swap(y0, y1);
+            flipY = !flipY;
+        }
+        SDL_FRect d{x0, y0, x1 - x0, y1 - y0};
+        if (!flipX && !flipY) {
+            ++_calls.copy;
+            SDL_RenderCopyF(_renderer, tex, &s, &d);
+        } else {
+            ++_calls.copyEx;
+            int fl = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+            SDL_RenderCopyExF(_renderer, tex, &s, &d, 0, nullptr, SDL_RendererFlip(fl));
+        }
+        return;
+    }
+
+    float sx = std::sqrt(f.a * f.a + f.b * f.b), sy = std::sqrt(f.c * f.c + f.d * f.d);
+    float det = f.a * f.d - f.b * f.c;
+    bool orthogonal = std::fabs(f.a * f.c + f.b * f.d) <= 1e-3f * sx * sy;
+    Vec2 centre = f.apply(Vec2(w / 2, h / 2));
+    if (orthogonal && sx > 0 && sy > 0) {
+        // A rotation, mirrored when the determinant says so (y down: a plain picture has det < 0).
+        float rx = f.a, ry = f.b;
+        if (det > 0) {
+            rx = -rx;
+            ry = -ry;
+            flipX = !flipX;
+        }
+        double angle = std::atan2(double(ry), double(rx)) * 180.0 / M_PI;
+        float dw = sx * w, dh = sy * h;
+        SDL_FRect d{centre.x - dw / 2, centre.y - dh / 2, dw, dh};
+        int fl = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+        ++_calls.copyEx;
+        SDL_RenderCopyExF(_renderer, tex, &s, &d, angle, nullptr, SDL_RendererFlip(fl));
+        return;
+    }
+
+    // Skewed (a rotated parent scaled unevenly): a textured quad.
+    float tw = float(texture->getPixelsWide()), th = float(texture->getPixelsHigh());
+    float u0 = src.origin.x / tw, u1 = (src.origin.x + src.size.width) / tw;
+    float v0 = src.origin.y / th, v1 = (src.origin.y + src.size.height) / th;
+    if (flipX) std::swap(u0, u1);
+    if (flipY) std::swap(v0, v1);
+    SDL_Color c{tint.r, tint.g, tint.b, tint.a};
+    // The texture's own modulation would apply twice.
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    auto vtx = [&](float lx, float ly, float u, float v) {
+        Vec2 p = f.apply(Vec2(lx, ly));
+        return SDL_Vertex{SDL_FPoint{p.x, p.y}, c, SDL_FPoint{u, v}};
+    };
+    SDL_Vertex v[4] = {vtx(0, h, u0, v0), vtx(w, h, u1, v0), vtx(w, 0, u1, v1), vtx(0, 0, u0, v1)};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    ++_calls.geometry;
+    SDL_RenderGeometry(_renderer, tex, v, 4, idx, 6);
+}
+
+void SdlRenderer::fillTriangles(const std::vector<Vec2>& px, const std::vector<int>& indices,
+                                const Color4F& color) {
+    if (indices.empty()) return;
+    SDL_Color c = toSdl(color);
+    _vertices.resize(px.size());
+    for (size_t i = 0; i < px.size(); ++i) _vertices[i] = SDL_Vertex{SDL_FPoint{px[i].x, px[i].y}, c, {0, 0}};
+    ++_calls.geometry;
+    SDL_RenderGeometry(_renderer, nullptr, _vertices.data(), int(_vertices.size()), indices.data(),
+                       int(indices.size()));
+}
+
+void SdlRenderer::drawPolygon(const std::vector<Vec2>& points, const Color4F& fill, float borderWidth,
+                              const Color4F& border) {
+    if (points.size() < 3) return;
+    ++_drawCalls;
+    _px.resize(points.size());
+    for (size_t i = 0; i < points.size(); ++i) _px[i] = _toPixels.apply(points[i]);
+
+    if (fill.a > 0) {
+        // An axis-aligned rectangle fills exactly with one rectangle call.
+        bool rect = false;
+        if (_px.size() == 4) {
+            const auto& p = _px;
+            bool a = std::fabs(p[0].x - p[1].x) < kEps && std::fabs(p[1].y - p[2].y) < kEps &&
+                     std::fabs(p[2].x - p[3].x) < kEps && std::fabs(p[3].y - p[0].y) < kEps;
+            bool b = std::fabs(p[0].y - p[1].y) < kEps && std::fabs(p[1].x - p[2].x) < kEps &&
+                     std::fabs(p[2].y - p[3].y) < kEps && std::fabs(p[3].x - p[0].x) < kEps;
+            rect = a || b;
+        }
+        if (rect) {
+            float x0 = _px[0].x, x1 = _px[0].x, y0 = _px[0].y, y1 = _px[0].y;
+            for (const auto& p : _px) {
+                x0 = std::min(x0, p.x);
+                x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y);
+                y1 = std::max(y1, p.y);
+            }
+            SDL_Color c = toSdl(fill);
+            SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+            SDL_FRect r{x0, y0, x1 - x0, y1 - y0};
+            ++_calls.fillRect;
+            SDL_RenderFillRectF(_renderer, &r);
+        } else {
+            triangulatePolygon(_px, _indices);
+            fillTriangles(_px, _indices, fill);
+        }
+    }
+
+    if (borderWidth > 0 && border.a > 0) {
+        // Each edge as a band of the border's width centred on it.
+        float half = borderWidth * std::fabs(_toPixels.a) / 2;
+        std::vector<Vec2> band;
+        std::vector<int> idx;
+        for (size_t i = 0; i < points.size(); ++i) {
+            Vec2 p = _px[i], q = _px[(i + 1) % _px.size()];
+            Vec2 e = q - p;
+            float len = e.length();
+            if (len <= 0) continue;
+            Vec2 nrm(-e.y / len * half, e.x / len * half);
+            int base = int(band.size());
+            band.insert(band.end(), {p + nrm, q + nrm, q - nrm, p - nrm});
+            idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+        fillTriangles(band, idx, border);
+    }
+}
+
+void SdlRenderer::endFrame() {
+    Renderer::endFrame();
+    if (_window) SDL_RenderPresent(_renderer);
+}
+
+bool SdlRenderer::readPixels(int x, int y, int width, int height, std::vector<uint8_t>& rgba) {
+    int ow = pixelWidth(), oh = pixelHeight();
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > ow || y + height > oh) return false;
+    std::vector<uint8_t> top(size_t(width) * size_t(height) * 4);
+    SDL_Rect r{x, oh - y - height, width, height};
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    if (SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_RGBA32, top.data(), width * 4) != 0) {
+        logTagged("Renderer", "cannot read pixels back: %s", SDL_GetError());
+        return false;
+    }
+    rgba.resize(top.size());
+    size_t row = size_t(width) * 4;
+    for (int i = 0; i < height; ++i) std::memcpy(rgba.data() + i * row, top.data() + (height - 1 - i) * row, row);
+    // The frame has no alpha of its own: it is opaque.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+} // namespace engine

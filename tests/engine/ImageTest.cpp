@@ -1,0 +1,143 @@
+#include "EngineFixture.h"
+
+#include "engine/Image.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
+
+#include <fstream>
+
+using namespace engine;
+
+namespace {
+
+class ImageTest : public EngineFixture {
+protected:
+    void TearDown() override {
+        TextureCache::destroyInstance();
+        EngineFixture::TearDown();
+    }
+    // 7 x 5 with every channel varying and alpha from 0 to 255.
+    static std::vector<uint8_t> pattern() {
+        std::vector<uint8_t> px(7 * 5 * 4);
+        for (int i = 0; i < 7 * 5; ++i) {
+            px[i * 4] = uint8_t(i * 7);
+            px[i * 4 + 1] = uint8_t(255 - i * 5);
+            px[i * 4 + 2] = uint8_t(i * 31);
+            px[i * 4 + 3] = uint8_t(i * 255 / 34);
+        }
+        return px;
+    }
+    void writeFile(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+};
+
+TEST_F(ImageTest, PngRoundTripKeepsEveryPixel) {
+    auto px = pattern();
+    Image out;
+    ASSERT_TRUE(out.initWithRawData(px.data(), 7, 5));
+    std::string withAlpha = tempDir() + "/a.png", opaque = tempDir() + "/b.png";
+    ASSERT_TRUE(out.saveToFile(withAlpha, true));
+    ASSERT_TRUE(out.saveToFile(opaque, false));
+
+    Image a;
+    ASSERT_TRUE(a.initWithImageFile(withAlpha));
+    EXPECT_EQ(a.getWidth(), 7);
+    EXPECT_EQ(a.getHeight(), 5);
+    EXPECT_EQ(a.getData(), px); // straight alpha, top row first
+    EXPECT_TRUE(a.hasTransparency());
+
+    Image b;
+    ASSERT_TRUE(b.initWithImageFile(opaque));
+    ASSERT_EQ(b.getData().size(), px.size());
+    EXPECT_FALSE(b.hasTransparency());
+    for (size_t i = 0; i < px.size(); i += 4) {
+        // Colour unchanged, not premultiplied by the dropped alpha.
+        EXPECT_EQ(b.getData()[i], px[i]);
+        EXPECT_EQ(b.getData()[i + 1], px[i + 1]);
+        EXPECT_EQ(b.getData()[i + 2], px[i + 2]);
+        EXPECT_EQ(b.getData()[i + 3], 255);
+    }
+}
+
+TEST_F(ImageTest, DecodesFromMemoryAndSavesJpeg) {
+    auto px = pattern();
+    Image out;
+    out.initWithRawData(px.data(), 7, 5);
+    std::string png = tempDir() + "/m.png";
+    ASSERT_TRUE(out.saveToFile(png));
+    std::ifstream f(png, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+    Image m;
+    ASSERT_TRUE(m.initWithImageData(bytes.data(), bytes.size()));
+    EXPECT_EQ(m.getData(), px);
+
+    std::string jpg = tempDir() + "/m.JPG";
+    ASSERT_TRUE(out.saveToFile(jpg, true)); // JPEG has no alpha
+    Image j;
+    ASSERT_TRUE(j.initWithImageFile(jpg));
+    EXPECT_EQ(j.getWidth(), 7);
+    EXPECT_FALSE(j.hasTransparency());
+}
+
+TEST_F(ImageTest, BadInputFailsWithOneLogLine) {
+    struct Case {
+        const char* what;
+        std::function<bool(Image&)> run;
+    };
+    std::string dir = tempDir();
+    writeFile(dir + "/broken.png", "\x89PNG\r\n\x1a\nnot really");
+    auto px = pattern();
+    std::vector<Case> cases = {
+        {"missing file", [&](Image& i) { return i.initWithImageFile(dir + "/none.png"); }},
+        {"damaged file", [&](Image& i) { return i.initWithImageFile(dir + "/broken.png"); }},
+        {"garbage bytes", [&](Image& i) { return i.initWithImageData(px.data(), px.size()); }},
+        {"empty buffer", [&](Image& i) { return i.initWithImageData(nullptr, 0); }},
+        {"save empty image", [&](Image& i) { return i.saveToFile(dir + "/e.png"); }},
+        {"unknown format", [&](Image& i) { return i.initWithRawData(px.data(), 7, 5) && i.saveToFile(dir + "/x.bmpx"); }},
+        {"unwritable place", [&](Image& i) { return i.initWithRawData(px.data(), 7, 5) && i.saveToFile(dir + "/no/such/dir/x.png"); }},
+    };
+    for (auto& c : cases) {
+        _lines.clear();
+        Image img;
+        EXPECT_FALSE(c.run(img)) << c.what;
+        EXPECT_EQ(_lines.size(), 1u) << c.what;
+    }
+    Image raw;
+    EXPECT_FALSE(raw.initWithRawData(px.data(), 0, 5));
+    EXPECT_EQ(Texture2D::createWithImage(&raw), nullptr);
+}
+
+TEST_F(ImageTest, TextureCacheLoadsOnceByFullPath) {
+    auto px = pattern();
+    Image out;
+    out.initWithRawData(px.data(), 7, 5);
+    std::string path = tempDir() + "/t.png";
+    ASSERT_TRUE(out.saveToFile(path));
+
+    auto* cache = TextureCache::getInstance();
+    Texture2D* t = cache->addImage(path);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getPixelsWide(), 7);
+    EXPECT_EQ(t->getRGBA(), px);
+    EXPECT_EQ(t->getPath(), path);
+    step(); // past the autorelease pool: the cache keeps it
+    EXPECT_EQ(cache->addImage(path), t);
+    EXPECT_EQ(cache->getTextureForKey(path), t);
+    EXPECT_EQ(cache->getTextureCount(), 1u);
+
+    _lines.clear();
+    EXPECT_EQ(cache->addImage(tempDir() + "/missing.png"), nullptr);
+    EXPECT_EQ(cache->addImage("nowhere/missing.png"), nullptr);
+    EXPECT_EQ(_lines.size(), 2u);
+    EXPECT_EQ(cache->getTextureCount(), 1u);
+
+    t->retain();
+    cache->removeAllTextures();
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+    EXPECT_EQ(t->getReferenceCount(), 1u);
+    t->release();
+    EXPECT_NE(cache->addImage(path), nullptr); // loads again
+}
+
+} // namespace

@@ -1,0 +1,411 @@
+// Frames drawn by SDL's software renderer through a headless director, probed at pixels.
+#include "EngineFixture.h"
+
+#include "engine/Director.h"
+#include "engine/DrawNode.h"
+#include "engine/GLView.h"
+#include "engine/Platform.h"
+#include "engine/Renderer.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class RenderFixture : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        useFrame(640, 1136);
+    }
+    void TearDown() override {
+        engine::Director::getInstance()->setRenderer(nullptr);
+        EngineFixture::TearDown();
+        _renderer.reset();
+    }
+    // A frame of w x h pixels showing the 640 x 1136 design.
+    void useFrame(int w, int h) {
+        auto* d = engine::Director::getInstance();
+        d->setRenderer(nullptr);
+        d->getOpenGLView()->setFrameSize(float(w), float(h));
+        _renderer = engine::createSoftwareRenderer(w, h);
+        ASSERT_TRUE(_renderer);
+        d->setRenderer(_renderer.get());
+    }
+    // One frame drawn, then the whole frame read back (rows bottom-up).
+    void render() {
+        step();
+        ASSERT_TRUE(_renderer->readPixels(0, 0, _renderer->pixelWidth(), _renderer->pixelHeight(), _frame));
+    }
+    // The pixel at frame pixel (x, y), y counted from the bottom.
+    engine::Color4B pixelAt(int x, int y) const {
+        size_t i = (size_t(y) * _renderer->pixelWidth() + x) * 4;
+        return {_frame[i], _frame[i + 1], _frame[i + 2], _frame[i + 3]};
+    }
+    engine::Color4B designPixel(const engine::Vec2& p) const {
+        engine::Vec2 f = engine::Director::getInstance()->getOpenGLView()->designToFrame(p);
+        return pixelAt(int(f.x), _renderer->pixelHeight() - 1 - int(f.y));
+    }
+    static bool near(const engine::Color4B& a, const engine::Color4B& b, int tol = 3) {
+        auto d = [](int x, int y) { return x > y ? x - y : y - x; };
+        return d(a.r, b.r) <= tol && d(a.g, b.g) <= tol && d(a.b, b.b) <= tol;
+    }
+    // w x h of one colour.
+    static engine::Texture2D* solid(int w, int h, engine::Color4B c) {
+        std::vector<uint8_t> px(size_t(w) * h * 4);
+        for (size_t i = 0; i < px.size(); i += 4) {
+            px[i] = c.r;
+            px[i + 1] = c.g;
+            px[i + 2] = c.b;
+            px[i + 3] = c.a;
+        }
+        return engine::Texture2D::createWithRGBA(px.data(), w, h);
+    }
+    // Quadrants, top row first: top-left red, top-right green, bottom-left blue, bottom-right white.
+    static engine::Texture2D* quadrants(int size) {
+        std::vector<uint8_t> px(size_t(size) * size * 4);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                engine::Color4B c = quadrantColor(x >= size / 2, y >= size / 2);
+                uint8_t* p = &px[(size_t(y) * size + x) * 4];
+                p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+            }
+        return engine::Texture2D::createWithRGBA(px.data(), size, size);
+    }
+    static engine::Color4B quadrantColor(bool right, bool bottom) {
+        if (!bottom) return right ? engine::Color4B(0, 255, 0, 255) : engine::Color4B(255, 0, 0, 255);
+        return right ? engine::Color4B(255, 255, 255, 255) : engine::Color4B(0, 0, 255, 255);
+    }
+
+    std::unique_ptr<engine::Renderer> _renderer;
+    std::vector<uint8_t> _frame;
+};
+
+} // namespace
+
+using namespace engine;
+
+using RenderTest = RenderFixture;
+
+namespace {
+const Color4B BG(10, 20, 30, 255);
+const Color4B RED(255, 0, 0, 255);
+const Color4B BLUE(0, 0, 255, 255);
+const Color4B BLACK(0, 0, 0, 255);
+} // namespace
+
+TEST_F(RenderTest, ShowAllLetterboxLeavesBlackBarsLeftAndRight) {
+    useFrame(1000, 1136);
+    Director::getInstance()->setClearColor(BG);
+    Sprite* s = Sprite::createWithTexture(solid(10, 10, RED));
+    s->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    scene()->addChild(s);
+    render();
+    // The design is 640 wide at scale 1, centred: bars of 180 pixels each side.
+    EXPECT_TRUE(near(pixelAt(0, 500), BLACK));
+    EXPECT_TRUE(near(pixelAt(179, 500), BLACK));
+    EXPECT_TRUE(near(pixelAt(180, 500), BG));
+    EXPECT_TRUE(near(pixelAt(819, 500), BG));
+    EXPECT_TRUE(near(pixelAt(820, 500), BLACK));
+    EXPECT_TRUE(near(pixelAt(999, 1135), BLACK));
+    // Design (0, 0) is the viewport's bottom-left pixel.
+    EXPECT_TRUE(near(pixelAt(180, 0), RED));
+    EXPECT_TRUE(near(pixelAt(189, 9), RED));
+    EXPECT_TRUE(near(pixelAt(190, 0), BG));
+    EXPECT_TRUE(near(pixelAt(180, 10), BG));
+}
+
+TEST_F(RenderTest, ScaledLetterboxClipsDrawingToTheViewport) {
+    useFrame(320, 1136); // scale 0.5: bars above and below
+    Director::getInstance()->setClearColor(BG);
+    Sprite* s = Sprite::createWithTexture(solid(1000, 100, RED));
+    s->setPosition(320, 568); // wider than the design: must not spill into the bars
+    scene()->addChild(s);
+    render();
+    int barH = (1136 - 568) / 2;
+    EXPECT_TRUE(near(pixelAt(160, barH / 2), BLACK));
+    EXPECT_TRUE(near(pixelAt(160, 1135 - barH / 2), BLACK));
+    EXPECT_TRUE(near(pixelAt(160, 568), RED));
+    EXPECT_TRUE(near(pixelAt(0, 568), RED));
+    EXPECT_TRUE(near(pixelAt(160, barH + 5), BG));
+}
+
+TEST_F(RenderTest, ReadBackRowsAreBottomUp) {
+    Sprite* top = Sprite::createWithTexture(solid(640, 100, RED));
+    top->setAnchorPoint(Vec2(0, 1));
+    top->setPosition(0, 1136);
+    scene()->addChild(top);
+    render();
+    // The first row returned is the bottom of the screen.
+    EXPECT_TRUE(near(pixelAt(5, 0), BLACK));
+    EXPECT_TRUE(near(pixelAt(5, 1135), RED));
+    EXPECT_TRUE(near(pixelAt(5, 1036), RED));
+    EXPECT_TRUE(near(pixelAt(5, 1035), BLACK));
+    // A partial read-back uses the same origin.
+    std::vector<uint8_t> strip;
+    ASSERT_TRUE(_renderer->readPixels(0, 1130, 4, 2, strip));
+    ASSERT_EQ(strip.size(), 4u * 2 * 4);
+    EXPECT_EQ(strip[0], 255);
+    EXPECT_EQ(strip[3], 255);
+    EXPECT_FALSE(_renderer->readPixels(0, 1130, 4, 10, strip)); // past the top
+}
+
+// Probes the sprite's four quadrants through its own transform, whatever path the backend takes.
+struct Orientation {
+    const char* name;
+    float rotation, scaleX, scaleY;
+    bool flipX, flipY;
+    float parentScaleX; // != 1 with a rotation gives a skewed quad
+};
+
+void PrintTo(const Orientation& o, std::ostream* os) { *os << o.name; }
+
+class SpriteOrientation : public RenderFixture, public ::testing::WithParamInterface<Orientation> {};
+
+TEST_P(SpriteOrientation, QuadrantsLandWhereTheTransformPutsThem) {
+    const Orientation& o = GetParam();
+    Node* parent = Node::create();
+    parent->setScale(o.parentScaleX, 1);
+    parent->setPosition(320, 568);
+    scene()->addChild(parent);
+    Sprite* s = Sprite::createWithTexture(quadrants(40));
+    s->setRotation(o.rotation);
+    s->setScale(o.scaleX, o.scaleY);
+    s->setFlippedX(o.flipX);
+    s->setFlippedY(o.flipY);
+    parent->addChild(s);
+    render();
+    struct Probe {
+        Vec2 local;
+        bool right, bottom;
+    } probes[] = {{{10, 30}, false, false}, {{30, 30}, true, false}, {{10, 10}, false, true}, {{30, 10}, true, true}};
+    for (const auto& p : probes) {
+        Color4B want = quadrantColor(p.right != o.flipX, p.bottom != o.flipY);
+        Color4B got = designPixel(s->convertToWorldSpace(p.local));
+        EXPECT_TRUE(near(got, want, 40)) << o.name << " at local (" << p.local.x << "," << p.local.y << "): got "
+                                         << int(got.r) << "," << int(got.g) << "," << int(got.b);
+    }
+    // Outside the sprite the background shows.
+    EXPECT_TRUE(near(designPixel(s->convertToWorldSpace(Vec2(20, 70))), BLACK));
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, SpriteOrientation,
+                         ::testing::Values(Orientation{"plain", 0, 1, 1, false, false, 1},
+                                           Orientation{"flipX", 0, 1, 1, true, false, 1},
+                                           Orientation{"flipY", 0, 1, 1, false, true, 1},
+                                           Orientation{"flipXY", 0, 1, 1, true, true, 1},
+                                           Orientation{"mirrorScaleX", 0, -1, 1, false, false, 1},
+                                           Orientation{"mirrorScaleY", 0, 1, -1, false, false, 1},
+                                           Orientation{"uneven", 0, 2, 0.5f, false, false, 1},
+                                           Orientation{"rot30", 30, 1, 1, false, false, 1},
+                                           Orientation{"rot90", 90, 1, 1, false, false, 1},
+                                           Orientation{"rot180", 180, 1, 1, false, false, 1},
+                                           Orientation{"rot270", -90, 1, 1, false, false, 1},
+                                           Orientation{"rot90flipX", 90, 1, 1, true, false, 1},
+                                           Orientation{"rot60mirrorScaleX", 60, -1, 1, false, false, 1},
+                                           Orientation{"rot45uneven", 45, 2, 1, false, true, 1},
+                                           Orientation{"skewed", 30, 1, 1, false, false, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderTest, RotatedSpriteTurnsClockwise) {
+    // Left half red, right half blue.
+    std::vector<uint8_t> px(100 * 20 * 4);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 100; ++x) {
+            uint8_t* p = &px[(y * 100 + x) * 4];
+            p[0] = x < 50 ? 255 : 0, p[1] = 0, p[2] = x < 50 ? 0 : 255, p[3] = 255;
+        }
+    Sprite* s = Sprite::createWithTexture(Texture2D::createWithRGBA(px.data(), 100, 20));
+    s->setPosition(320, 568);
+    s->setRotation(90);
+    scene()->addChild(s);
+    render();
+    // Clockwise by 90 degrees: the left end points up.
+    EXPECT_TRUE(near(pixelAt(320, 568 + 30), RED));
+    EXPECT_TRUE(near(pixelAt(320, 568 - 30), BLUE));
+    EXPECT_TRUE(near(pixelAt(320 + 30, 568), BLACK));
+    EXPECT_TRUE(near(pixelAt(320 - 30, 568), BLACK));
+    EXPECT_TRUE(near(pixelAt(320, 568 + 55), BLACK));
+}
+
+TEST_F(RenderTest, TintAndOpacityModulateThePicture) {
+    struct Case {
+        Color3B color;
+        uint8_t opacity, parentOpacity;
+        Color4B expected;
+    } cases[] = {
+        {{255, 255, 255}, 255, 255, {200, 100, 50, 255}},
+        {{255, 0, 0}, 255, 255, {200, 0, 0, 255}},
+        {{128, 128, 255}, 255, 255, {100, 50, 50, 255}},
+        {{255, 255, 255}, 128, 255, {100, 50, 25, 255}},
+        {{255, 255, 255}, 255, 128, {100, 50, 25, 255}}, // cascaded from the parent
+        {{255, 255, 255}, 0, 255, {0, 0, 0, 255}},
+    };
+    Texture2D* tex = solid(20, 20, Color4B(200, 100, 50, 255));
+    int i = 0;
+    std::vector<Sprite*> sprites;
+    for (const auto& c : cases) {
+        Node* parent = Node::create();
+        parent->setCascadeOpacityEnabled(true);
+        parent->setOpacity(c.parentOpacity);
+        scene()->addChild(parent);
+        Sprite* s = Sprite::createWithTexture(tex);
+        s->setColor(c.color);
+        s->setOpacity(c.opacity);
+        s->setPosition(40 + 50 * i++, 100);
+        parent->addChild(s);
+        sprites.push_back(s);
+    }
+    render();
+    for (size_t k = 0; k < sprites.size(); ++k) {
+        Color4B got = designPixel(sprites[k]->getPosition());
+        EXPECT_TRUE(near(got, cases[k].expected, 4))
+            << "case " << k << ": " << int(got.r) << "," << int(got.g) << "," << int(got.b);
+    }
+}
+
+TEST_F(RenderTest, HalfTransparentPixelsBlendOverWhatIsBelow) {
+    Director::getInstance()->setClearColor(Color4B(0, 0, 200, 255));
+    Sprite* s = Sprite::createWithTexture(solid(20, 20, Color4B(255, 0, 0, 128)));
+    s->setPosition(100, 100);
+    scene()->addChild(s);
+    render();
+    EXPECT_TRUE(near(designPixel(Vec2(100, 100)), Color4B(128, 0, 100, 255), 3));
+}
+
+TEST_F(RenderTest, TextureRectShowsOnlyItsPartOfThePicture) {
+    // Column x of the 4x1-cell sheet has colour cell[x / 10].
+    const Color4B cell[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    std::vector<uint8_t> px(40 * 10 * 4);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 40; ++x) {
+            uint8_t* p = &px[(y * 40 + x) * 4];
+            const Color4B& c = cell[x / 10];
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+        }
+    Texture2D* sheet = Texture2D::createWithRGBA(px.data(), 40, 10);
+    Sprite* s = Sprite::createWithTexture(sheet, Rect(20, 0, 10, 10));
+    s->setScale(4);
+    s->setPosition(200, 200);
+    scene()->addChild(s);
+    render();
+    EXPECT_TRUE(near(designPixel(Vec2(183, 200)), cell[2]));
+    EXPECT_TRUE(near(designPixel(Vec2(217, 200)), cell[2]));
+    EXPECT_TRUE(near(designPixel(Vec2(222, 200)), BLACK));
+    EXPECT_TRUE(near(designPixel(Vec2(178, 200)), BLACK));
+}
+
+TEST_F(RenderTest, ConcavePolygonFillsOnceWithItsAlpha) {
+    Director::getInstance()->setClearColor(Color4B(0, 0, 0, 255));
+    DrawNode* d = DrawNode::create();
+    // An L: the notch at the top right stays empty.
+    Vec2 l[] = {{100, 100}, {300, 100}, {300, 200}, {200, 200}, {200, 300}, {100, 300}};
+    d->drawPolygon(l, 6, Color4F(1, 1, 1, 0.5f), 0, Color4F(0, 0, 0, 0));
+    scene()->addChild(d);
+    render();
+    // Every pixel inside gets the fill once: seams between triangles would show brighter.
+    int bad = 0;
+    for (int y = 103; y < 297; y += 3)
+        for (int x = 103; x < 297; x += 3) {
+            bool inside = (y < 197 || x < 197);
+            bool notch = x > 203 && y > 203;
+            if (!inside && !notch) continue;
+            Color4B got = designPixel(Vec2(float(x), float(y)));
+            Color4B want = notch ? BLACK : Color4B(128, 128, 128, 255);
+            if (!near(got, want, 2)) ++bad;
+        }
+    EXPECT_EQ(bad, 0);
+}
+
+TEST_F(RenderTest, DrawNodeOverlayDimsTheWholeScreenAndFadesWithOpacity) {
+    Director::getInstance()->setClearColor(Color4B(255, 255, 255, 255));
+    DrawNode* overlay = DrawNode::create();
+    overlay->setPosition(320, 568);
+    Vec2 quad[] = {{-320, -568}, {320, -568}, {320, 568}, {-320, 568}};
+    overlay->drawPolygon(quad, 4, Color4F(0, 0, 0, 0.75f), 0, Color4F(0, 0, 0, 0));
+    scene()->addChild(overlay);
+    render();
+    EXPECT_TRUE(near(pixelAt(0, 0), Color4B(64, 64, 64, 255), 2));
+    EXPECT_TRUE(near(pixelAt(639, 1135), Color4B(64, 64, 64, 255), 2));
+    overlay->setOpacity(0);
+    render();
+    EXPECT_TRUE(near(pixelAt(320, 568), Color4B(255, 255, 255, 255)));
+    overlay->setOpacity(255);
+    overlay->clear();
+    render();
+    EXPECT_TRUE(near(pixelAt(320, 568), Color4B(255, 255, 255, 255)));
+}
+
+TEST_F(RenderTest, PolygonBorderIsDrawnAroundTheFill) {
+    DrawNode* d = DrawNode::create();
+    Vec2 tri[] = {{100, 100}, {300, 100}, {200, 300}};
+    d->drawPolygon(tri, 3, Color4F(0, 1, 0, 1), 6, Color4F(1, 0, 0, 1));
+    scene()->addChild(d);
+    render();
+    EXPECT_TRUE(near(designPixel(Vec2(200, 180)), Color4B(0, 255, 0, 255)));
+    EXPECT_TRUE(near(designPixel(Vec2(200, 100)), RED));
+    EXPECT_TRUE(near(designPixel(Vec2(200, 94)), BLACK));
+}
+
+namespace {
+// Queues a custom command from its draw that samples the frame at a point.
+class Sampler : public Node {
+public:
+    static Sampler* create(float z, Vec2 at, std::vector<std::pair<float, Color4B>>* seen) {
+        auto* s = makeAutoreleased<Sampler>();
+        s->_z = z, s->_at = at, s->_seen = seen;
+        return s;
+    }
+    void draw(Renderer* r, const AffineTransform&) override {
+        r->addCustomCommand(_z, [this, r] {
+            std::vector<uint8_t> px;
+            Vec2 f = Director::getInstance()->getOpenGLView()->designToFrame(_at);
+            r->readPixels(int(f.x), r->pixelHeight() - 1 - int(f.y), 1, 1, px);
+            _seen->push_back({_z, Color4B(px[0], px[1], px[2], px[3])});
+        });
+    }
+
+private:
+    float _z = 0;
+    Vec2 _at;
+    std::vector<std::pair<float, Color4B>>* _seen = nullptr;
+};
+} // namespace
+
+TEST_F(RenderTest, CustomCommandsRunAfterAllDrawingInGlobalZOrder) {
+    std::vector<std::pair<float, Color4B>> seen;
+    scene()->addChild(Sampler::create(5, Vec2(100, 100), &seen));
+    scene()->addChild(Sampler::create(1e30f, Vec2(100, 100), &seen));
+    scene()->addChild(Sampler::create(-1, Vec2(100, 100), &seen));
+    // Added (and drawn) after the samplers, still visible to them.
+    Sprite* s = Sprite::createWithTexture(solid(20, 20, RED));
+    s->setPosition(100, 100);
+    scene()->addChild(s, 10);
+    step();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].first, -1);
+    EXPECT_EQ(seen[1].first, 5);
+    EXPECT_EQ(seen[2].first, 1e30f);
+    for (auto& s : seen) EXPECT_TRUE(near(s.second, RED));
+    // Commands are for one frame only.
+    seen.clear();
+    scene()->removeAllChildren();
+    step();
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(RenderTest, ChangedPixelsReachTheScreen) {
+    Texture2D* t = solid(10, 10, RED);
+    Sprite* s = Sprite::createWithTexture(t);
+    s->setPosition(50, 50);
+    scene()->addChild(s);
+    render();
+    EXPECT_TRUE(near(designPixel(Vec2(50, 50)), RED));
+    std::vector<uint8_t> blue(10 * 10 * 4);
+    for (size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = 255, blue[i + 3] = 255;
+    t->updatePixels(blue.data(), 10, 10);
+    render();
+    EXPECT_TRUE(near(designPixel(Vec2(50, 50)), BLUE));
+}
