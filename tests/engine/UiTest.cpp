@@ -360,6 +360,25 @@ TEST_F(UiTest, ButtonWithTitleAndStates) {
     EXPECT_EQ(ControlButton::create(nullptr, nullptr), nullptr);
 }
 
+TEST_F(UiTest, ButtonsAndMenusFadeWithWhatTheyHold) {
+    // A window fades its direct children; a button or menu on it must fade its pictures too.
+    RecordingRenderer rec;
+    Director::getInstance()->setRenderer(&rec);
+    const Rect whole(0, 0, 40, 40); // one piece each
+    auto* b = ControlButton::create(Scale9Sprite::createWithTexture(blankTexture(40, 40), whole, whole));
+    auto* item = MenuItemSprite::create(Scale9Sprite::createWithTexture(blankTexture(40, 40), whole, whole), nullptr);
+    Menu* menu = Menu::create(item);
+    scene()->addChild(b);
+    scene()->addChild(menu);
+    b->setOpacity(100);
+    menu->setOpacity(50);
+    b->setColor(Color3B(255, 0, 0));
+    step();
+    ASSERT_EQ(rec.quads.size(), 2u);
+    EXPECT_EQ(rec.quads[0].tint, Color4B(255, 0, 0, 100));
+    EXPECT_EQ(rec.quads[1].tint.a, 50);
+}
+
 // ---- menus ----------------------------------------------------------------------------
 
 TEST_F(UiTest, MenuActivatesTheItemUnderTheLiftedTouch) {

@@ -12,7 +12,7 @@
 // scale 1.1 when zooming. Moving out and back sends DRAG_EXIT / DRAG_ENTER and
 // the look follows. Lifting inside sends TOUCH_UP_INSIDE, outside
 // TOUCH_UP_OUTSIDE only. Disabled or hidden buttons take no touches. Handlers may
-// remove or destroy the button.
+// remove or destroy the button. Opacity and colour cascade to the pictures and title.
 #pragma once
 
 #include "engine/Node.h"

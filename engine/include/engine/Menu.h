@@ -11,6 +11,7 @@
 // picture shows); moving onto another item moves the selection, moving off
 // clears it; lifting activates the item still selected, which runs its callback.
 // Items are tried from the top-most drawn down. A callback may remove the menu.
+// Opacity and colour of the menu and of each item cascade to what they hold.
 #pragma once
 
 #include "engine/Scene.h"

@@ -31,6 +31,9 @@ ControlButton* ControlButton::create(Node* title, Scale9Sprite* background) {
 
 bool ControlButton::initWithTitleAndBackground(Node* title, Scale9Sprite* background) {
     if (!title && !background) return false;
+    // Fading or tinting the button fades or tints its pictures and title.
+    setCascadeOpacityEnabled(true);
+    setCascadeColorEnabled(true);
     if (title) {
         title->retain();
         _title = title;

@@ -16,6 +16,8 @@ MenuItem* MenuItem::create(Callback callback) {
 
 bool MenuItem::initWithCallback(Callback callback) {
     _callback = std::move(callback);
+    setCascadeOpacityEnabled(true);
+    setCascadeColorEnabled(true);
     return true;
 }
 
@@ -132,6 +134,8 @@ Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
 
 bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     Layer::init();
+    setCascadeOpacityEnabled(true);
+    setCascadeColorEnabled(true);
     // Items are placed relative to the screen centre unless the menu is moved.
     Size win = Director::getInstance()->getWinSize();
     setPosition(win.width / 2, win.height / 2);
