@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,10 +22,33 @@ struct Literal {
     std::string where;
 };
 
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// String literals of one line (escapes kept as written; char literals skipped).
+std::vector<std::string> literalsOf(const std::string& line) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '/' && i + 1 < line.size() && line[i + 1] == '/') break;
+        if (line[i] == '\'') {
+            i += (i + 1 < line.size() && line[i + 1] == '\\') ? 3 : 2;
+            continue;
+        }
+        if (line[i] != '"') continue;
+        std::string s;
+        for (++i; i < line.size() && line[i] != '"'; ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) s += line[i++];
+            s += line[i];
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
 std::vector<Literal> resourceLiterals(const fs::path& dir) {
     std::vector<Literal> out;
     if (!fs::exists(dir)) return out;
-    static const std::regex lit(R"re("((?:[^"\\\n]|\\.)*)")re");
     for (const auto& f : fs::recursive_directory_iterator(dir)) {
         auto ext = f.path().extension().string();
         if (!f.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
@@ -34,42 +57,36 @@ std::vector<Literal> resourceLiterals(const fs::path& dir) {
         int lineNo = 0;
         while (std::getline(in, line)) {
             ++lineNo;
-            for (auto it = std::sregex_iterator(line.begin(), line.end(), lit); it != std::sregex_iterator(); ++it) {
-                std::string s = (*it)[1];
-                static const std::regex res(R"(\.(png|ogg|otf)$)");
-                if (std::regex_search(s, res))
+            for (const std::string& s : literalsOf(line))
+                if (endsWith(s, ".png") || endsWith(s, ".ogg") || endsWith(s, ".otf"))
                     out.push_back({s, f.path().lexically_relative(ODEN_SOURCE_DIR).string() + ":" +
                                           std::to_string(lineNo)});
-            }
         }
     }
     return out;
 }
 
-// A printf-style name as a regular expression over resource names.
-std::string patternOf(const std::string& s) {
-    std::string re;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (c == '%') {
-            size_t j = i + 1;
-            std::string width;
-            while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '0')) width += s[j++];
-            if (j < s.size() && (s[j] == 'd' || s[j] == 'i' || s[j] == 'u')) {
-                re += width.empty() ? "[0-9]+" : "[0-9]{" + std::to_string(std::stoi(width)) + "}";
-                i = j;
-                continue;
-            }
-            if (j < s.size() && s[j] == 's') {
-                re += ".*";
-                i = j;
-                continue;
-            }
+// Does a printf-style pattern (%d, %0Nd, %s, plain characters) match all of name from n on?
+bool matches(const std::string& pat, size_t p, const std::string& name, size_t n) {
+    if (p == pat.size()) return n == name.size();
+    if (pat[p] == '%' && p + 1 < pat.size()) {
+        size_t q = p + 1;
+        int width = 0;
+        while (q < pat.size() && std::isdigit(static_cast<unsigned char>(pat[q]))) width = width * 10 + (pat[q++] - '0');
+        if (q < pat.size() && (pat[q] == 'd' || pat[q] == 'i' || pat[q] == 'u')) {
+            size_t digits = 0;
+            while (n + digits < name.size() && std::isdigit(static_cast<unsigned char>(name[n + digits]))) ++digits;
+            for (size_t k = 1; k <= digits; ++k)
+                if ((width == 0 || k == static_cast<size_t>(width)) && matches(pat, q + 1, name, n + k)) return true;
+            return false;
         }
-        if (std::string(".^$|()[]{}*+?\\").find(c) != std::string::npos) re += '\\';
-        re += c;
+        if (q < pat.size() && pat[q] == 's') {
+            for (size_t k = n; k <= name.size(); ++k)
+                if (matches(pat, q + 1, name, k)) return true;
+            return false;
+        }
     }
-    return re;
+    return n < name.size() && pat[p] == name[n] && matches(pat, p + 1, name, n + 1);
 }
 
 // Files the game writes rather than loads.
@@ -80,9 +97,11 @@ bool listed(const std::string& literal, const std::vector<std::string>& names) {
     // A bare extension is only glued onto a name built elsewhere.
     if (literal == ".png" || literal == ".ogg" || literal == ".otf") return true;
     bool fragment = literal[0] == '_' || literal[0] == '.' || literal[0] == '%';
-    std::regex re((fragment ? ".*" : "") + patternOf(literal));
-    for (const auto& n : names)
-        if (std::regex_match(n, re)) return true;
+    for (const auto& n : names) {
+        if (!fragment && matches(literal, 0, n, 0)) return true;
+        for (size_t start = 0; fragment && start < n.size(); ++start)
+            if (matches(literal, 0, n, start)) return true;
+    }
     return false;
 }
 

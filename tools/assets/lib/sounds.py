@@ -444,7 +444,11 @@ def jingle(work):
 
 def voice(work):
     raw = os.path.join(work, "voice-raw.wav")
-    subprocess.run(["espeak-ng", "-v", "cmn", "-s", "135", "-p", "32", "-a", "160", "-w", raw, "欢迎光临"], check=True)
+    # espeak-ng 1.51's cmn voice hands the pinyin of Chinese characters to its English
+    # rules (it reads the tone digits as "five"), so the Mandarin voice gets the
+    # pinyin of 欢迎光临 directly.
+    subprocess.run(["espeak-ng", "-v", "cmn-latn-pinyin", "-s", "150", "-p", "34", "-a", "160", "-w", raw,
+                    "huan1 ying2 guang1 lin2"], check=True)
     out = os.path.join(work, "voice.wav")
     # a warmer, slightly lower voice in a small room
     sox(raw, out, "pitch", -150, "equalizer", 200, "1q", 3, "lowpass", 6000, "reverb", 15, 50, 30, "silence", 1, 0.01, "0.2%",

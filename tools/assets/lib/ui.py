@@ -365,10 +365,6 @@ def bill_window():
     paint(c, fill=vgrad(4, 200, [(0, "#fff8ea"), (1, "#f0dcb4")]), stroke="#5a3a22", lw=4)
     rrect(c, 14, 14, 572, 176, 14)
     paint(c, stroke=(0.55, 0.36, 0.2, 0.5), lw=2)
-    # a noren-like strip on the left
-    for i in range(3):
-        rrect(c, 22 + i * 18, 22, 14, 60, 3)
-        paint(c, fill="#2e3472")
     return p
 
 
@@ -395,8 +391,6 @@ def property_window():
     c.line_to(560, 462)
     paint(c, stroke=(0.55, 0.36, 0.2, 0.5), lw=2)
     c.set_dash([])
-    rrect(c, 150, 376, 300, 50, 25)
-    paint(c, fill=(0.86, 0.27, 0.18, 0.12))
     return p
 
 
@@ -562,7 +556,7 @@ def profile_frame():
     # name plate behind the name label (menu (144, 352) -> (454, 116))
     rrect(c, 330, 90, 248, 52, 26)
     paint(c, fill=(0.86, 0.27, 0.18, 0.14), stroke=(0.55, 0.3, 0.15, 0.5), lw=2)
-    text(c, "喜欢的食材", 454, 178, 20, color="#8a5a32")
+    text(c, "喜欢的食材", 454, 162, 20, color="#8a5a32")
     # the portrait sits at (-144, 272) -> (166, 188); a frame for it
     rrect(c, 26, 64, 280, 248, 12)
     paint(c, stroke="#5a3a22", lw=3)
@@ -576,17 +570,18 @@ BALLOON_RIMS = ["#7a6a5a", "#b04a66", "#3a6aa8", "#a8801a", "#4a8a3a", "#6a4aa8"
 
 
 def text_plate(i):
-    p = Pic(224, 64)
+    # 208 wide: at (-216, 72) in the text window its left end stays on screen
+    p = Pic(208, 64)
     c = p.ctx
-    rrect(c, 2, 6, 220, 56, 14)
+    rrect(c, 2, 6, 204, 56, 14)
     paint(c, fill=(0, 0, 0, 0.2))
-    rrect(c, 2, 3, 220, 56, 14)
+    rrect(c, 2, 3, 204, 56, 14)
     paint(c, fill=vgrad(3, 59, [(0, mix(BALLOON_COLOURS[i], "#ffffff", 0.35)), (1, BALLOON_COLOURS[i])]),
           stroke=BALLOON_RIMS[i], lw=3)
     # a small speech mark on the left end
     icons.bubble(c, 20, 31, 22, BALLOON_RIMS[i])
     if i == 6:
-        star(c, 204, 31, 10, 4.5)
+        star(c, 188, 31, 10, 4.5)
         paint(c, fill="#fff3a0", stroke=BALLOON_RIMS[i], lw=1.5)
     return p
 
