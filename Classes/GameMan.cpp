@@ -13,19 +13,35 @@
 
 #include "GameMan.h"
 
+#include "Balloon.h"
+#include "BalloonData.h"
+#include "BalloonMan.h"
 #include "Food.h"
+#include "FontWindow.h"
+#include "Guest.h"
+#include "GuestMan.h"
 #include "KivroCore.h"
+#include "Number.h"
 #include "PlayerRecord.h"
+#include "Util.h"
+#include "content/GameTexts.h"
 
 #include "engine/Actions.h"
+#include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/ControlButton.h"
+#include "engine/Director.h"
+#include "engine/Events.h"
+#include "engine/GLView.h"
 #include "engine/Log.h"
+#include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 
 #include <cmath>
 #include <exception>
+#include <string>
 
 GameMan* GameMan::mySingleton = nullptr;
 bool GameMan::hasFixedSeed = false;
@@ -60,7 +76,8 @@ GameMan::GameMan() : commonFont("NotoSansCJKsc-Medium.otf", 30) {
         std::random_device device;
         randomEngine.seed(device());
     }
-    // [HOOK] guestMan = new GuestMan(); balloonMan = new BalloonMan();
+    guestMan = new GuestMan();
+    balloonMan = new BalloonMan();
 }
 
 GameMan::~GameMan() {
@@ -70,7 +87,12 @@ GameMan::~GameMan() {
         delete record;
         record = nullptr;
     }
-    // [HOOK] delete balloonMan; delete guestMan; delete each of windows.
+    delete balloonMan;
+    balloonMan = nullptr;
+    delete guestMan;
+    guestMan = nullptr;
+    for (FontWindow* window : windows) delete window;
+    windows.clear();
     for (FloatingCoin* coin : coins) delete coin;
     coins.clear();
     for (WindowRequest* request : windowRequests) delete request;
@@ -80,16 +102,130 @@ GameMan::~GameMan() {
 }
 
 void GameMan::Setup(engine::Layer* layer, GameShowAdDelegate* delegate) {
+    using namespace engine;
     adDelegate = delegate;
-    // [HOOK] visible size; preload "SE_Talk.ogg", "SE_Register.ogg", "SE_Tap_Error.ogg", "SE_Tap_FeedPage.ogg"
-    engine::FontAtlasCache::getFontAtlasTTF(commonFont)->setLineHeight(38);
+    Size visible = Director::getInstance()->getVisibleSize();
+    SimpleAudioEngine* audio = SimpleAudioEngine::getInstance();
+    for (const char* se : {"SE_Talk.ogg", "SE_Register.ogg", "SE_Tap_Error.ogg", "SE_Tap_FeedPage.ogg"})
+        audio->preloadEffect(se);
+    FontAtlasCache::getFontAtlasTTF(commonFont)->setLineHeight(38);
     if (!record) record = PlayerRecord::create();
     gameLayer = layer;
-    // [HOOK] the pot sprites, UpdatePotSprite()
+
+    // The pot: back row first, the outer two of each row mirrored.
+    static const float POT_X[8] = {-96, -12, 66, 150, -122, -22, 73, 173};
+    for (int i = 0; i < 8; ++i) {
+        Sprite* piece = Sprite::create("oden/od1_01_01.png");
+        potSprites[i] = piece;
+        if (!piece) continue;
+        piece->setFlippedX(i % 4 <= 1);
+        piece->setScale(i < 4 ? 0.84f : 1.0f);
+        piece->setPosition(POT_X[i], i < 4 ? -187.0f : -224.0f);
+        if (layer) layer->addChild(piece, 301 + i);
+    }
+    UpdatePotSprite();
     if (layer && !getParent()) layer->addChild(this, 900);
-    // [HOOK] meter, gauge, money counter, back button, arrows, banners,
-    //        BalloonMan::Init(), GuestMan::Init(), PlayBGM("BGM_Game.ogg"),
-    //        touch listener, help on first play, owner entries, UpdateNewOyaji()
+
+    if (Sprite* meter = Sprite::create("system/meter.png")) {
+        meter->setPosition(-160, 368);
+        addChild(meter, 800);
+    }
+    potGauge = Sprite::create("system/gauge.png");
+    if (potGauge) {
+        potGauge->setAnchorPoint(Vec2(0, 0.5f));
+        potGauge->setPosition(-252, 350);
+        addChild(potGauge, 801);
+    }
+    moneyNode = Node::create();
+    moneyNode->setPosition(-28, 390);
+    addChild(moneyNode, 801);
+    moneyNumber = Number::create();
+    InitMoneyDigits(moneyNumber, nullptr);
+    moneyNumber->SetNumber(record->data.money);
+    moneyNode->addChild(moneyNumber, 0);
+
+    backButton = kivro::Util::createButton("system/btn00_01.png");
+    if (backButton) {
+        backButton->setAnchorPoint(Vec2(0, 0.5f));
+        float scaleY = Director::getInstance()->getOpenGLView() ? Director::getInstance()->getOpenGLView()->getScaleY() : 1;
+        float banner = kivro::KivroCore::getInstance()->getAdBannerHeight();
+        backButton->setPosition(-320 - backButton->getContentSize().width,
+                                -visible.height / 2 + banner / scaleY + 60);
+        backButton->setZoomOnTouchDown(false);
+        if (Texture2D* t = TextureCache::getInstance()->addImage("system/btn00_02.png")) {
+            Rect whole(Vec2::ZERO, t->getContentSize());
+            backButton->setBackgroundSpriteForState(Scale9Sprite::create("system/btn00_02.png", whole, whole),
+                                                    ControlButton::State::HIGH_LIGHTED);
+        }
+        backButton->addTouchUpInside([this](Ref*, ControlEvent) { ButtonBackHandler(); });
+        backButton->setVisible(false);
+        addChild(backButton, 1000);
+    }
+
+    // The menus' arrows; their handlers come with the menus.
+    struct Arrow {
+        ControlButton** member;
+        float rotation;
+        Vec2 pos;
+    } arrows[4] = {{&arrowLeft, 180, Vec2(-288, 0)},
+                   {&arrowRight, 0, Vec2(288, 0)},
+                   {&arrowUp, -90, Vec2(288, 320)},
+                   {&arrowDown, 90, Vec2(288, -320)}};
+    for (Arrow& a : arrows) {
+        ControlButton* b = kivro::Util::createButton("system/arrow01.png");
+        *a.member = b;
+        if (!b) continue;
+        b->setRotation(a.rotation);
+        b->setPosition(a.pos);
+        b->setVisible(false);
+        addChild(b, 1101);
+    }
+
+    for (int k = 0; k < 5; ++k) {
+        std::string file = "window/index0" + std::to_string(k + 1) + ".png";
+        Sprite* banner = Sprite::create(file);
+        banners[k] = banner;
+        if (!banner) continue;
+        banner->setAnchorPoint(Vec2(0, 0.5f));
+        banner->setPosition(-320 - banner->getContentSize().width, 336);
+        banner->setVisible(false);
+        addChild(banner, 1000);
+    }
+    bannerMoneyNumber = Number::create();
+    InitMoneyDigits(bannerMoneyNumber, moneyNumber->GetTexture(0));
+    bannerMoneyNumber->setPosition(512, 32);
+    if (banners[0]) banners[0]->addChild(bannerMoneyNumber, 1);
+
+    balloonMan->Init();
+    guestMan->Init();
+    PlayBGM("BGM_Game.ogg");
+
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](Touch* t, Event* e) { return OnTouchBegan(t, e); };
+    listener->onTouchMoved = [this](Touch* t, Event* e) { OnTouchMoved(t, e); };
+    listener->onTouchEnded = [this](Touch* t, Event* e) { OnTouchEnded(t, e); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+
+    // [HOOK] if (record->data.firstPlay) HelpInit();
+
+    ownerEntries.clear();
+    for (int g : GUEST_ORDER) {
+        for (const BalloonData* d = BalloonMan::GetBalloonDataArray(g); d && d->id != 0; ++d)
+            if (d->ownerLine > 0) ownerEntries.push_back(d);
+    }
+    UpdateNewOyaji();
+}
+
+void GameMan::InitMoneyDigits(Number* number, engine::Texture2D* strip) {
+    // "system/number01.png": 1..9 then 0, each 21 x 32.
+    for (int d = 0; d < 10; ++d) {
+        engine::Rect rect(d == 0 ? 189.0f : 21.0f * float(d - 1), 0, 21, 32);
+        if (strip)
+            number->Init(d, strip, rect);
+        else
+            number->Init(d, "system/number01.png", rect);
+    }
 }
 
 void GameMan::Save() {
@@ -227,19 +363,86 @@ bool GameMan::OnBackKey() {
 }
 
 void GameMan::StartGuestAppear(int guest, int seat) {
-    (void)guest;
-    (void)seat;
-    // [HOOK] the owner's "欢迎光临" window at (160, -240) and the guest's arrival
-    //        line with a tail over the seat, both at z 700, ending after 2.0 s.
+    const engine::Vec2* pos = Guest::GetPos(seat);
+    FontWindow* welcome = FontWindow::create("window/win01.png", TEXT_WELCOME, 160, -240, 0, 0, 1);
+    welcome->Attach(this, 700);
+    welcome->SetTerm(2.0f);
+    windows.push_back(welcome);
+    const char* line = Guest::GetAppear(guest);
+    FontWindow* greeting =
+        FontWindow::createWithTail("window/win01.png", line, pos ? int(pos->x) : 0, 144, 0, 0, 1);
+    greeting->Attach(this, 700);
+    greeting->SetTerm(2.0f);
+    windows.push_back(greeting);
 }
 
 void GameMan::StartGuestExit(int guest, int seat) {
-    (void)guest;
     uiState = UI_WINDOW;
     noticeShown = 0;
     checkoutSeat = seat;
-    // [HOOK] checkoutWindow (the leaving line, z 600) and billWindow
-    //        ("谢谢惠顾一共是\n" + bill + "元" with "chara/ch3_00.png", z 600).
+    const engine::Vec2* pos = Guest::GetPos(seat);
+    checkoutWindow =
+        FontWindow::createWithTail("window/win02.png", Guest::GetCheck(guest), pos ? int(pos->x) : 0, 256, 0, 0, 1);
+    checkoutWindow->Attach(this, 600);
+    windows.push_back(checkoutWindow);
+    Guest* g = guestMan ? guestMan->GetGuest(seat) : nullptr;
+    std::string bill = std::string(TEXT_BILL_HEAD) + std::to_string(g ? g->GetCharge() : 0) + TEXT_BILL_UNIT;
+    billWindow = FontWindow::create("window/win04.png", bill.c_str(), 0, -336, 0, 0, 1);
+    if (engine::Sprite* owner = engine::Sprite::create("chara/ch3_00.png")) {
+        owner->setAnchorPoint(engine::Vec2(1, 0.5f));
+        owner->setPosition(320, 0);
+        billWindow->AddChild(owner, 1);
+    }
+    billWindow->Attach(this, 600);
+    windows.push_back(billWindow);
+}
+
+void GameMan::TakeCheckout() {
+    PlaySE("SE_Register.ogg");
+    if (checkoutWindow) checkoutWindow->FadeOut();
+    if (billWindow) billWindow->FadeOut();
+    checkoutWindow = nullptr;
+    billWindow = nullptr;
+    Guest* guest = guestMan ? guestMan->GetGuest(checkoutSeat) : nullptr;
+    int charge = guest ? guest->GetCharge() : 0;
+    AddMoney(charge);
+    if (engine::Sprite* coin = engine::Sprite::create("system/coin01.png")) {
+        const engine::Vec2* pos = Guest::GetPos(checkoutSeat);
+        coin->setPosition(pos ? *pos : engine::Vec2::ZERO);
+        coin->runAction(engine::EaseOut::create(engine::MoveTo::create(0.5f, engine::Vec2(-300, 400)), 2));
+        if (gameLayer) gameLayer->addChild(coin, 801);
+        auto* flying = new FloatingCoin;
+        flying->node = coin;
+        flying->value = record ? record->data.money : 0;
+        coins.push_back(flying);
+    }
+    if (guestMan) guestMan->Exit(checkoutSeat);
+    uiState = UI_FREE;
+}
+
+bool GameMan::OnTouchBegan(engine::Touch* touch, engine::Event*) {
+    engine::Vec2 p = convertToNodeSpace(touch->getLocation());
+    if (uiState == UI_WINDOW) {
+        if (noticeShown == 0) TakeCheckout();
+        return true;
+    }
+    if (uiState == UI_MENU) {
+        // [HOOK] menu touches: paging, item test
+        touching = true;
+        return true;
+    }
+    if (balloonMan) balloonMan->Touched(p);
+    return false;
+}
+
+void GameMan::OnTouchMoved(engine::Touch* touch, engine::Event*) {
+    if (uiState == UI_FREE && balloonMan) balloonMan->Touched(convertToNodeSpace(touch->getLocation()));
+    // [HOOK] menu scrolling
+}
+
+void GameMan::OnTouchEnded(engine::Touch*, engine::Event*) {
+    // [HOOK] menu taps and flicks
+    touching = false;
 }
 
 //-----------------------------------------------------------------------------
@@ -301,7 +504,11 @@ void GameMan::RunFrameSteps(float dt) {
     LandCoins();
 
     Step(8);
-    // [HOOK] if (guestMan) guestMan->Update(dt); if (balloonMan) balloonMan->Update(dt);
+    // Guests and balloons live in the record; before Setup there is none.
+    if (record) {
+        if (guestMan) guestMan->Update(dt);
+        if (balloonMan) balloonMan->Update(dt);
+    }
 
     Step(9);
     UpdateWindows(dt);
@@ -379,15 +586,14 @@ void GameMan::PuffSteam() {
 }
 
 void GameMan::ShowNextNotice() {
-    // [HOOK] || balloonMan->IsBusy()
-    if (touching || windowRequests.empty()) return;
+    if (touching || (balloonMan && balloonMan->IsBusy()) || windowRequests.empty()) return;
     WindowRequest* request = windowRequests.front();
     windowRequests.pop_front();
     FontWindow* window = CreateWindow(request);
     delete request;
     if (!window) return;
     propertyWindow = window;
-    // [HOOK] attach the window to this layer at z 900
+    window->Attach(this, 900);
     windows.push_back(window);
     uiState = UI_WINDOW;
     noticeShown = 1;
@@ -401,7 +607,7 @@ void GameMan::LandCoins() {
             continue;
         }
         PlaySE("SE_CoinCount.ogg");
-        // [HOOK] moneyNumber shows coin->value
+        if (moneyNumber) moneyNumber->SetNumber(coin->value);
         if (coin->node) coin->node->removeFromParent();
         delete coin;
         it = coins.erase(it);
@@ -409,8 +615,19 @@ void GameMan::LandCoins() {
 }
 
 void GameMan::UpdateWindows(float dt) {
-    (void)dt;
-    // [HOOK] FontWindow::Update(dt) on each; delete and drop those that report IsTerm()
+    for (auto it = windows.begin(); it != windows.end();) {
+        FontWindow* window = *it;
+        window->Update(dt);
+        if (window->IsTerm()) {
+            if (window == propertyWindow) propertyWindow = nullptr;
+            if (window == checkoutWindow) checkoutWindow = nullptr;
+            if (window == billWindow) billWindow = nullptr;
+            delete window;
+            it = windows.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 //-----------------------------------------------------------------------------
@@ -418,7 +635,31 @@ void GameMan::UpdateWindows(float dt) {
 //-----------------------------------------------------------------------------
 
 void GameMan::UpdatePotSprite() {
-    // [HOOK] redraw the pot from foodInPot and the level; hide all when empty
+    if (!record) return;
+    const PlayerRecordData& r = record->data;
+    int contents[18];
+    int count = 0;
+    for (int i = 17; i >= 0; --i)
+        if (r.foodInPot[i]) contents[count++] = i;
+    // A pot with time but nothing in it can only come from a damaged save.
+    if (r.potTime <= 0 || count == 0) {
+        for (engine::Sprite* piece : potSprites)
+            if (piece) piece->setVisible(false);
+        return;
+    }
+    int n = GetPotLevel(r.potTime);
+    int k = 0;
+    for (int p = 0; p < 8; ++p) {
+        engine::Sprite* piece = potSprites[p];
+        if (!piece) continue;
+        if (p > n) {
+            piece->setVisible(false);
+            continue;
+        }
+        piece->setVisible(true);
+        Food::SetSpriteTexture(piece, contents[k], p + 8 >= n ? 1 : 0);
+        k = (k + 1) % count;
+    }
 }
 
 void GameMan::UpdateNewOyaji() {

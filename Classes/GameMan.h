@@ -25,7 +25,10 @@
 
 namespace engine {
 class ControlButton;
+class Event;
 class Sprite;
+class Texture2D;
+class Touch;
 } // namespace engine
 
 class BalloonMan;
@@ -65,6 +68,8 @@ public:
     static const int MONEY_MAX = 999999999;
     static constexpr float POT_FULL_TIME = 10800.0f;
     static const int POT_LEVELS = 16;
+    // The fixed order the twelve guests are listed in.
+    static constexpr int GUEST_ORDER[12] = {2, 3, 4, 0, 1, 6, 7, 10, 11, 5, 8, 9};
 
     // ---- [SECTION] Lifecycle
     static GameMan* GetInstance();
@@ -133,6 +138,18 @@ public:
     FontWindow* CreateWindow(WindowRequest* request);
     bool IsEndingShown() const;
     void ButtonBackHandler();
+    // The layer's touch callbacks: on the idle stall a touch or a drag collects
+    // balloons (the touch is not claimed); during a checkout a touch takes the bill.
+    bool OnTouchBegan(engine::Touch* touch, engine::Event* event);
+    void OnTouchMoved(engine::Touch* touch, engine::Event* event);
+    void OnTouchEnded(engine::Touch* touch, engine::Event* event);
+    const std::list<FloatingCoin*>& GetCoins() const { return coins; }
+    Number* GetMoneyNumber() const { return moneyNumber; }
+    engine::Sprite* GetPotSprite(int i) const { return potSprites[i]; }
+    engine::Sprite* GetPotGauge() const { return potGauge; }
+    FontWindow* GetCheckoutWindow() const { return checkoutWindow; }
+    FontWindow* GetBillWindow() const { return billWindow; }
+    const std::list<FontWindow*>& GetWindows() const { return windows; }
 
 protected:
     GameMan();
@@ -147,6 +164,8 @@ private:
     void ShowNextNotice();
     void LandCoins();
     void UpdateWindows(float dt);
+    void TakeCheckout();
+    static void InitMoneyDigits(Number* number, engine::Texture2D* strip);
 
     static GameMan* mySingleton;
     static bool hasFixedSeed;
@@ -165,7 +184,11 @@ private:
     int bannerIndex = -1;
     engine::Sprite* banners[5] = {};
     engine::ControlButton* backButton = nullptr;
-    std::list<BalloonData*> ownerEntries;
+    std::list<const BalloonData*> ownerEntries;
+    engine::ControlButton* arrowLeft = nullptr;
+    engine::ControlButton* arrowRight = nullptr;
+    engine::ControlButton* arrowUp = nullptr;
+    engine::ControlButton* arrowDown = nullptr;
 
     // ---- [SECTION] Members (interface half)
 

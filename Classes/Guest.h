@@ -1,0 +1,87 @@
+#ifndef GUEST_H
+#define GUEST_H
+
+// One guest on one seat, from fading in to having paid and faded out. The
+// visit's values live in the seat's entries of the save record and are
+// changed there in place, so a visit resumes after any restart. Also holds
+// the per-guest lookups the menus use (names, pictures, seat positions).
+
+#include "engine/Types.h"
+
+namespace engine {
+class Sprite;
+class Texture2D;
+} // namespace engine
+
+struct BalloonData;
+
+class Guest {
+public:
+    enum { GUEST_FADE_IN = 0, GUEST_SEATED = 1, GUEST_CHECKOUT = 2, GUEST_FADE_OUT = 3, GUEST_GONE = 4 };
+    static constexpr int GUEST_COUNT = 12;
+    static constexpr int SEAT_COUNT = 3;
+    static constexpr int MAX_FEEL_LEVEL = 3;
+    static const int REGULAR_LEVEL_POINTS[3];
+    static const float STAY_TIME_LIMIT[4];
+    static const engine::Vec2 SEAT_POS[3];
+    static const char* const GUEST_FILE_NAMES[48];
+    static engine::Texture2D* _texture[4];
+
+    static void Init();
+    static const char* GetName(int g);
+    static const char* GetIntro(int g);
+    static const char* GetAppear(int g);
+    static const char* GetCheck(int g);
+    static const char* GetGuestFileName(int g, int feel);
+    static engine::Sprite* CreateMainSprite(int g, int feel);
+    static engine::Rect GetIndexRect(int g, int level);
+    static engine::Sprite* CreateIndexSprite(int g, int level);
+    static engine::Sprite* CreateProfileSprite(int g, int level);
+    static engine::Sprite* CreateIconSprite(int g);
+    static const engine::Vec2* GetPos(int seat);
+    static int GetRegularLevel(int points);
+    static int GetFeelLevel(int n) { return n / 10; }
+    static float GetInterval() { return 10.0f; }
+
+    Guest(int g, int seat);
+    virtual ~Guest();
+
+    void InitSeat();
+    void InitSprite();
+    void Update(float dt);
+    void SetStatus(int status);
+    void Exit();
+    bool IsExit() const;
+    bool IsTimeUp() const;
+    bool IsTerm() const { return _status == GUEST_GONE; }
+    const BalloonData* GetNewBalloonData() const;
+    void CollectBalloon(const BalloonData* data, bool fresh);
+    void AddCharge(int n) { *_charge += n; }
+    int GetCharge() const { return *_charge; }
+
+    int GetStatus() const { return _status; }
+    int GetGuestIndex() const { return _guestIndex; }
+    int GetSeat() const { return _seat; }
+    int GetFeel() const { return _feelLevel; }
+    engine::Sprite* GetSprite() const { return _sprite; }
+
+private:
+    // Pictures and eligibility exist for feel levels 0..3; the reward bonus
+    // can push a visit past that.
+    int ShownFeel() const { return _feelLevel > MAX_FEEL_LEVEL ? MAX_FEEL_LEVEL : _feelLevel; }
+    void SetOpacity(float fraction);
+
+    int _status = GUEST_FADE_IN;
+    int _guestIndex;
+    float* _phaseTime;
+    float* _balloonTimer;
+    int _seat;
+    int* _ordersLeft;
+    int* _talkCount;
+    int _feelLevel = 0;
+    int* _charge;
+    engine::Sprite* _sprite = nullptr;
+    const BalloonData* _balloonData;
+};
+
+#endif

@@ -1,0 +1,48 @@
+#ifndef GUEST_MAN_H
+#define GUEST_MAN_H
+
+// The stall's three seats: decides who arrives (by the arrival table and the
+// ingredients in the pot), updates the seated guests in steps of at most a
+// minute, and deletes those who have paid and gone.
+
+#include <vector>
+
+class Guest;
+
+struct GuestAppearTable {
+    int guest;
+    int favoriteFood[2];
+    bool exclusive[12];
+    int weight;
+};
+
+extern const GuestAppearTable GUEST_APPEAR_TABLE[12];
+
+class GuestMan {
+public:
+    static constexpr float GUEST_APPEAR_INTERVAL = 60.0f;
+
+    GuestMan();
+    virtual ~GuestMan();
+
+    void Init();
+    void Destroy();
+    void Update(float dt);
+    void UpdateImpl(float dt);
+    int GetAppearGuestNumber(int freeSeats);
+    void Exit(int seat);
+    bool IsGuestExist(int g) const;
+    Guest* GetGuest(int seat) const { return _guests[seat]; }
+    static const int* GetFavoriteFood(int g);
+
+    const std::vector<int>& GetRecentGuests() const { return _recentGuests; }
+    float GetAppearTimer() const { return _appearTimer; }
+    void SetAppearTimer(float t) { _appearTimer = t; }
+
+private:
+    std::vector<int> _recentGuests;
+    float _appearTimer = 30.0f;
+    Guest* _guests[3] = {nullptr, nullptr, nullptr};
+};
+
+#endif
