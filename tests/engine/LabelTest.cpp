@@ -2,10 +2,12 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
+#include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Texture2D.h"
 
 #include <algorithm>
+#include <memory>
 
 using namespace engine;
 
@@ -58,13 +60,35 @@ protected:
         Director::getInstance()->setRenderer(nullptr);
         FileUtils::destroyInstance();
         EngineFixture::TearDown();
+        _software.reset();
     }
     void drawWithPixels() {
         Director::getInstance()->setRenderer(&_rec);
         step();
     }
     RecordingRenderer _rec;
+    std::unique_ptr<Renderer> _software;
 };
+
+// Ink of one kind in a frame read back bottom-up: its bounding box in design units (scale 1).
+struct Ink {
+    int count = 0;
+    Rect box;
+};
+template <typename Pred>
+Ink findInk(const std::vector<uint8_t>& px, int w, int h, Pred isInk) {
+    Ink ink;
+    int x0 = w, x1 = -1, y0 = h, y1 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &px[(size_t(y) * w + x) * 4];
+            if (!isInk(p[0], p[1], p[2])) continue;
+            ++ink.count;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    if (ink.count) ink.box = Rect(float(x0), float(y0), float(x1 - x0 + 1), float(y1 - y0 + 1));
+    return ink;
+}
 
 } // namespace
 
@@ -257,4 +281,38 @@ TEST_F(LabelTest, MissingFontAndBrokenTextStillMakeALabel) {
     EXPECT_EQ(broken->getStringNumLines(), 1);
     EXPECT_GT(broken->getContentSize().width, 20);
     broken->updateTexture();
+}
+
+TEST_F(LabelTest, DrawnTextLandsInItsBoxInItsColour) {
+    _software = createSoftwareRenderer(640, 1136);
+    ASSERT_TRUE(_software);
+    Director::getInstance()->setRenderer(_software.get());
+    Director::getInstance()->setClearColor(Color4B::WHITE);
+    Label* black = Label::createWithTTF("欢迎光临", FONT, 40);
+    black->setTextColor(Color4B::BLACK);
+    black->setPosition(320, 800);
+    Label* red = Label::createWithTTF("好", FONT, 40);
+    red->setTextColor(Color4B(255, 0, 0, 255));
+    red->setPosition(100, 300);
+    scene()->addChild(black);
+    scene()->addChild(red);
+    step();
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(_software->readPixels(0, 0, 640, 1136, px));
+
+    Ink dark = findInk(px, 640, 1136, [](int r, int g, int b) { return r < 100 && g < 100 && b < 100; });
+    Ink reds = findInk(px, 640, 1136, [](int r, int g, int b) { return r > 200 && g < 90 && b < 90; });
+    ASSERT_GT(dark.count, 200);
+    ASSERT_GT(reds.count, 50);
+    for (auto [ink, label] : {std::pair{dark, black}, std::pair{reds, red}}) {
+        Rect box = label->getBoundingBox();
+        // The ink fills most of the measured width and stays inside the box.
+        EXPECT_GE(ink.box.getMinX(), box.getMinX() - 1);
+        EXPECT_LE(ink.box.getMaxX(), box.getMaxX() + 1);
+        EXPECT_GE(ink.box.getMinY(), box.getMinY() - 1);
+        EXPECT_LE(ink.box.getMaxY(), box.getMaxY() + 1);
+        EXPECT_GT(ink.box.size.width, box.size.width * 0.8f);
+        EXPECT_NEAR(ink.box.getMidX(), label->getPositionX(), 3);
+        EXPECT_NEAR(ink.box.getMidY(), label->getPositionY(), 4);
+    }
 }

@@ -5,6 +5,7 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Texture2D.h"
@@ -159,6 +160,36 @@ TEST_F(UiTest, NineSliceDrawsItsPiecesWhereTheNodeIs) {
     EXPECT_EQ(rec.quads[4].size, Size(80, 40));
     const auto& top = rec.quads[8];
     EXPECT_EQ(top.toWorld.apply(Vec2(top.size.width, top.size.height)), Vec2(250, 330));
+}
+
+TEST_F(UiTest, StretchedNineSliceHasNoSeams) {
+    // 31 does not split in thirds: the pieces must still meet without gaps or overlaps.
+    auto renderer = createSoftwareRenderer(640, 1136);
+    ASSERT_TRUE(renderer);
+    Director::getInstance()->setRenderer(renderer.get());
+    Director::getInstance()->setClearColor(Color4B::WHITE);
+    std::vector<uint8_t> px(31 * 31 * 4);
+    for (size_t i = 0; i < px.size(); i += 4) px[i] = 0, px[i + 1] = 0, px[i + 2] = 200, px[i + 3] = 255;
+    auto* s = Scale9Sprite::createWithTexture(Texture2D::createWithRGBA(px.data(), 31, 31));
+    s->setPreferredSize(Size(201, 99));
+    s->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    s->setPosition(100, 200);
+    scene()->addChild(s);
+    step();
+    std::vector<uint8_t> frame;
+    ASSERT_TRUE(renderer->readPixels(0, 0, 640, 1136, frame));
+    int wrong = 0, outside = 0;
+    for (int y = 195; y < 305; ++y)
+        for (int x = 95; x < 306; ++x) {
+            const uint8_t* p = &frame[(size_t(y) * 640 + x) * 4];
+            bool blue = p[0] < 10 && p[2] > 190;
+            bool in = x >= 100 && x < 301 && y >= 200 && y < 299;
+            if (in && !blue) ++wrong;
+            if (!in && blue) ++outside;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(outside, 0);
+    Director::getInstance()->setRenderer(nullptr);
 }
 
 TEST_F(UiTest, NineSliceFromAMissingFileIsNull) {
@@ -477,7 +508,8 @@ TEST_F(UiTest, PicturesLoadedByName) {
     ASSERT_EQ(bg->pieces().size(), 1u);
     EXPECT_EQ(bg->pieces()[0].src, whole);
     Scale9Sprite* thirds = Scale9Sprite::create(btn);
-    EXPECT_EQ(thirds->getCapInsets(), Rect(200 / 3.f, 80 / 3.f, 200 / 3.f, 80 / 3.f));
+    // Thirds in whole pixels; the centre takes what is left over.
+    EXPECT_EQ(thirds->getCapInsets(), Rect(66, 26, 68, 28));
 
     int fired = 0;
     MenuItemImage* item = MenuItemImage::create(off, on, [&](Ref*) { ++fired; });

@@ -2,7 +2,7 @@
 // at any size by keeping the corners as they are, stretching the edges along
 // their length and the centre both ways.
 //
-//   auto* bg = Scale9Sprite::create("system/btn01.png");   // insets: a third of each side
+//   auto* bg = Scale9Sprite::create("system/btn01.png");   // insets: a third of each side (whole pixels)
 //   bg->setPreferredSize(Size(300, 90));
 //
 // The cap insets are the centre piece as a rectangle in the sprite rectangle's

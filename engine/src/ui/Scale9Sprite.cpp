@@ -5,6 +5,7 @@
 #include "engine/TextureCache.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -45,7 +46,9 @@ bool Scale9Sprite::initWithTexture(Texture2D* texture, const Rect& rect, const R
 void Scale9Sprite::setCapInsets(const Rect& insets) {
     const float w = _rect.size.width, h = _rect.size.height;
     if (insets.size.width <= 0 && insets.size.height <= 0 && insets.origin == Vec2::ZERO) {
-        _insets = Rect(w / 3, h / 3, w / 3, h / 3);
+        // Whole pixels, so no piece starts or ends inside a texel (seams show otherwise).
+        float cx = std::floor(w / 3), cy = std::floor(h / 3);
+        _insets = Rect(cx, cy, w - 2 * cx, h - 2 * cy);
         return;
     }
     // Keep the centre inside the rectangle so no piece reads outside it.
