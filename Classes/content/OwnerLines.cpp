@@ -1,71 +1,74 @@
 #include "GameTexts.h"
 
 // The owner's replies, entry n carried by the snippet whose ownerLine is n.
-// Read 1..32 in order they tell his own story.
+// The owner menu lists them by guest list order (2 3 4 0 1 6 7 10 11 5 8 9),
+// so his story reads 12-17, 1-11, 20-23, 28-32, 18-19, 24-27: the stall and
+// the office, his wife and daughter, the news of her, the letters he sends.
+// Each line must still make sense on its own, as it is unlocked alone.
 const char* const OWNER_LINES[OWNER_LINE_COUNT] = {
     "",
-    // 1
+    // 1 (guest 0: always alone?)
     "嗯，一直一个人。\n不过有这锅汤陪着，\n还有你们会来。",
-    // 2
+    // 2 (guest 0: what is it like to have a father?)
     "…我也有个女儿，\n跟你差不多大。\n不知道她会不会\n也这样想。",
-    // 3
+    // 3 (guest 0: where is your daughter now?)
     "不知道呢。\n已经十年多没见了。",
-    // 4
+    // 4 (guest 0: who taught you this broth?)
     "我太太。\n她煮的关东煮，\n比我好吃多了。",
-    // 5
+    // 5 (guest 0: "I'm fine" is a lie)
     "…嗯嗯。\n我知道喔。",
-    // 6
+    // 6 (guest 0: do you lie to reassure people?)
     "我以前天天说\n“我很好”“马上回家”。\n说着说着，\n家就散了。",
-    // 7
+    // 7 (guest 0: and your wife?)
     "她生病走了。\n那天晚上，\n我还在公司开会。",
-    // 8
+    // 8 (guest 0: your daughter must miss you too)
     "她离开家那天，\n我连一句“路上小心”\n都没说出口。\n…谢谢你。",
-    // 9
+    // 9 (guest 0: the old man's heater)
     "老伯临走前交代我：\n“别让那孩子冻着了。”\n…暖和就好。",
-    // 10
-    "我年轻时也跟我爸吵过。\n后来才明白，\n他只是不会说话。",
-    // 11
+    // 10 (guest 1: ran away from his father)
+    "你爸大概只是\n不知道怎么开口。\n当爸爸的，很多都这样。\n…我也是。",
+    // 11 (guest 1: a last word at the flower shop)
     "去吧。\n有些话，只能当面说。\n趁还说得出口。",
-    // 12
+    // 12 (guest 2: am I your first regular?)
     "十年了。\n你是第一个熟客，\n也是第一个赊账的。",
-    // 13
-    "…是吗。\n那孩子每次都把汤喝光。\n跟你一模一样。",
-    // 14
-    "我以前也是上班族，\n比你还拼命。\n拼到最后，\n家里已经没人等我了。",
-    // 15
-    "辛苦了。\n今晚这杯我请。\n…早点回家吧，\n有人在等你。",
-    // 16
-    "天天都想。\n可是想辞职的那些夜晚，\n后来都过去了。",
-    // 17
-    "我辞职那天，\n是太太走后第四十九天。\n你是为了留下而决定的，\n这样很好。",
-    // 18
-    "…嗯。\n那套西装我还留着，\n辞职以后，\n一次也没穿过。",
-    // 19
-    "…路上小心。\n你的位子，\n我会一直留着。",
-    // 20
+    // 13 (guest 2: his son knew him)
+    "…嗯，他认得你。\n孩子都认得的，\n隔多少年都一样。\n…我也在等这一声。",
+    // 14 (guest 3: overtime to the last train)
+    "我以前也天天赶末班车。\n回到家，灯都关了，\n只有桌上留着饭菜。",
+    // 15 (guest 3: early retirement)
+    "辛苦了。\n我当年也是提早走的。\n只是，走得太晚了。",
+    // 16 (guest 4: did you ever want to quit?)
+    "想过啊，天天想。\n结果一做就是三十年。\n真正该回家的时候，\n却还在公司。",
+    // 17 (guest 4: the resignation letters torn up)
+    "撕得好。\n那种信，不交也罢。\n有些信就不一样了，\n写了就该寄出去。",
+    // 18 (guest 5: you wore a suit once)
+    "…嗯，穿了三十年。\n那套西装还挂在家里。\n想着哪天见女儿，\n再穿一次。",
+    // 19 (guest 5: his last night here)
+    "…路上小心。\n这句话，我以前\n没能说出口。\n你的位子，我留着。",
+    // 20 (guest 6: only her son's sleeping face)
     "小孩长得很快的。\n等你回头，\n他已经长大了。",
-    // 21
+    // 21 (guest 6: her son waits at the door)
     "我女儿小时候，\n也在门口等过我。\n…我总是让她等太久。",
-    // 22
-    "…那个年轻妈妈，\n过得好吗？",
-    // 23
-    "…没什么。\n“我很好”啊…\n嘴硬这一点，像我。\n我当外公了呢。",
-    // 24
+    // 22 (guest 7: a young mother whose father keeps a stall)
+    "…那个年轻妈妈，\n过得好吗？\n孩子…几岁了？",
+    // 23 (guest 7: her message, "I'm fine")
+    "…没什么。\n“我很好”啊…\n嘴硬这一点，\n跟她爸一个样。",
+    // 24 (guest 8: supper alone, you too?)
     "嗯。一个人的晚饭，\n我吃了十年。\n所以才开了这个摊子吧。",
-    // 25
-    "…随时来吧。\n这锅汤，\n一直都是热的。",
-    // 26
-    "给我女儿的。\n写了好多年，\n一封也没寄出去。",
-    // 27
-    "…好。\n明天一早就去寄。\n对了，你叫什么名字？",
-    // 28
-    "…前几天，\n寄出了一封。\n邮筒比我想的还要近。",
-    // 29
-    "…真好。\n我也在等一封回信。\n现在，已经不怕等了。",
-    // 30
-    "梦想啊…\n让这锅汤\n一直热下去吧。",
-    // 31
-    "以前的我，\n跟现在的你很像。\n只是忘了回头\n看看家里。",
-    // 32
-    "女儿回信了。\n她说下次，\n要带孩子来吃。\n…得多备点萝卜了。",
+    // 25 (guest 8: she has learned to eat alone)
+    "…你很了不起。\n我吃了十年，\n还是学不会。\n大概是因为还在等吧。",
+    // 26 (guest 9: are those letters?)
+    "给我女儿的。\n每天收摊后写一封，\n写了十年，\n一封也没寄出去。",
+    // 27 (guest 9: send it, I'll walk you to the post box)
+    "…好，一起走吧。\n这一次，一定寄出去。\n…对了，\n你叫什么名字？",
+    // 28 (guest 10: have you written to anyone?)
+    "…有啊。\n写了很多，\n都收在抽屉里。",
+    // 29 (guest 10: her mother knew all along)
+    "…真好。\n当妈妈的，什么都知道。\n…说不定我女儿，\n也早就不怪我了。",
+    // 30 (guest 11: what is your dream?)
+    "梦想啊…\n让这锅汤一直热着，\n等一个人来喝。",
+    // 31 (guest 11: what did you do before?)
+    "以前在大公司，\n什么事都做得好。\n只有家里的事，\n一件也没做好。",
+    // 32 (guest 11: you look happy lately)
+    "…看得出来吗？\n我好像当外公了。\n还没见过面，\n听说他也爱吃萝卜。",
 };
