@@ -26,7 +26,7 @@ struct RunOptions {
     bool headless = false;
     int frames = 0;          // headless: frames to run (0: 1)
     std::string screenshot;  // headless: PNG of the last frame
-    int width = 0, height = 0; // frame size in pixels (0: the default 720x1280)
+    int width = 0, height = 0; // frame size in pixels (0: 640x1136, a window fitted to the screen)
     std::string dataDir;     // writable directory (the store lives there)
     bool help = false;
     std::string error;       // set when the command line was not understood

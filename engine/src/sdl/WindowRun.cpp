@@ -1,0 +1,212 @@
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/Events.h"
+#include "engine/GLView.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "sdl/PlatformDetail.h"
+#include "sdl/SdlRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace engine::detail {
+
+namespace {
+
+const char* const kNoDisplay = "no display: run with --headless --frames N --screenshot out.png";
+
+// Mouse and fingers share the dispatcher's touch ids: 0 is the mouse.
+class TouchIds {
+public:
+    int forFinger(SDL_FingerID f) {
+        auto it = _ids.find(f);
+        if (it != _ids.end()) return it->second;
+        int id = 1;
+        while (std::any_of(_ids.begin(), _ids.end(), [&](const auto& kv) { return kv.second == id; })) ++id;
+        _ids[f] = id;
+        return id;
+    }
+    void release(SDL_FingerID f) { _ids.erase(f); }
+
+private:
+    std::map<SDL_FingerID, int> _ids;
+};
+
+KeyCode mapKey(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK: return KeyCode::KEY_BACK;
+    case SDLK_RETURN: return KeyCode::KEY_ENTER;
+    case SDLK_SPACE: return KeyCode::KEY_SPACE;
+    case SDLK_MENU: return KeyCode::KEY_MENU;
+    default: return KeyCode::KEY_OTHER;
+    }
+}
+
+} // namespace
+
+#ifndef ODEN_HAVE_WINDOW
+int runWindowed(Application&, const RunOptions&) {
+    std::fprintf(stderr, "built without a window: run with --headless --frames N --screenshot out.png\n");
+    return 1;
+}
+#else
+
+int runWindowed(Application& app, const RunOptions& o) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    // Without this SDL adds a hidden GL surface to every frame of the offscreen driver.
+    if (driver && std::string(driver) == "offscreen") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || SDL_GetNumVideoDisplays() < 1 ||
+        std::string(SDL_GetCurrentVideoDriver()) == "dummy") {
+        std::fprintf(stderr, "%s\n", kNoDisplay);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return 1;
+    }
+
+    int w = o.width, h = o.height;
+    if (w <= 0 || h <= 0) {
+        // The phone's 640x1136, shrunk to fit the screen when it is smaller.
+        Size def = GLView::defaultFrameSize();
+        w = int(def.width), h = int(def.height);
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.w > 0) {
+            float k = std::min({1.f, usable.h * 0.92f / h, usable.w * 0.92f / w});
+            w = int(w * k), h = int(h * k);
+        }
+    }
+    SDL_Window* window = SDL_CreateWindow("Oden Stall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        std::fprintf(stderr, "%s (%s)\n", kNoDisplay, SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return 1;
+    }
+    auto renderer = SdlRenderer::createForWindow(window);
+    if (!renderer) {
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return 1;
+    }
+    logTagged("Platform", "window %dx%d, renderer %s%s", w, h, renderer->driverName(),
+              renderer->isSoftware() ? " (software)" : "");
+
+    Director* d = Director::getInstance();
+    ensureView(float(w), float(h));
+    d->setRenderer(renderer.get());
+    if (!app.applicationDidFinishLaunching()) {
+        logTagged("Platform", "the application did not start");
+        tearDownEngine();
+        renderer.reset();
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return 1;
+    }
+    SDL_GetWindowSize(window, &w, &h);
+    GLView* view = ensureView(float(w), float(h));
+
+    EventDispatcher* events = d->getEventDispatcher();
+    TouchIds fingers;
+    bool mouseDown = false, minimised = false;
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+
+    auto toDesign = [&](float x, float y) { return d->getOpenGLView()->frameToDesign(Vec2(x, y)); };
+    auto background = [&](bool enter) {
+        if (enter == minimised) return;
+        minimised = enter;
+        if (enter)
+            app.applicationDidEnterBackground();
+        else
+            app.applicationWillEnterForeground();
+    };
+
+    while (!d->isEnded()) {
+        SDL_Event e;
+        // Stopped (in the background): wait for the OS instead of spinning.
+        bool idle = !d->isAnimating();
+        while (idle ? SDL_WaitEventTimeout(&e, 100) : SDL_PollEvent(&e)) {
+            idle = false;
+            switch (e.type) {
+            case SDL_QUIT: requestQuit(); break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                    mouseDown = true;
+                    events->queueTouch(TouchPhase::BEGAN, 0, toDesign(float(e.button.x), float(e.button.y)));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown && e.motion.which != SDL_TOUCH_MOUSEID)
+                    events->queueTouch(TouchPhase::MOVED, 0, toDesign(float(e.motion.x), float(e.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
+                    mouseDown = false;
+                    events->queueTouch(TouchPhase::ENDED, 0, toDesign(float(e.button.x), float(e.button.y)));
+                }
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // Finger positions are fractions of the window.
+                Vec2 p = toDesign(e.tfinger.x * view->getFrameSize().width, e.tfinger.y * view->getFrameSize().height);
+                int id = fingers.forFinger(e.tfinger.fingerId);
+                TouchPhase ph = e.type == SDL_FINGERDOWN   ? TouchPhase::BEGAN
+                                : e.type == SDL_FINGERUP ? TouchPhase::ENDED
+                                                         : TouchPhase::MOVED;
+                if (e.type == SDL_FINGERUP) fingers.release(e.tfinger.fingerId);
+                events->queueTouch(ph, id, p);
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (!e.key.repeat) events->queueKey(mapKey(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN: background(true); break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN: background(false); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    view = ensureView(float(e.window.data1), float(e.window.data2));
+                    break;
+                default: break;
+                }
+                break;
+            default: break;
+            }
+        }
+        serviceSignals();
+        if (d->isEnded()) break;
+
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = double(now - last) / double(freq);
+        double interval = d->getAnimationInterval();
+        if (dt < interval) {
+            // vsync may already pace us; sleep off what is left.
+            SDL_Delay(Uint32((interval - dt) * 1000));
+            now = SDL_GetPerformanceCounter();
+            dt = double(now - last) / double(freq);
+        }
+        last = now;
+        if (d->isAnimating()) d->mainLoop(float(dt));
+        view = d->getOpenGLView();
+    }
+
+    tearDownEngine();
+    renderer.reset();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return 0;
+}
+#endif
+
+} // namespace engine::detail
