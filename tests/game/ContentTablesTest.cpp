@@ -264,14 +264,14 @@ TEST(ContentTablesTest, BalloonListsHoldConsecutiveIdsAndSaneFields)
     EXPECT_EQ(total, 283);
 }
 
-TEST(ContentTablesTest, OwnerLinesAreCarriedOnceEachInReadingOrder)
+TEST(ContentTablesTest, OwnerLinesAreCarriedOnceEachInGuestOrder)
 {
     std::vector<int> seen;
     for (int g = 0; g < GUEST_COUNT; ++g)
         for (const BalloonData* d = BALLOON_DATA[g]; d->id != 0; ++d)
             if (d->ownerLine != 0)
                 seen.push_back(d->ownerLine);
-    // guests in index order, then snippet order, read 1..32
+    // numbered 1..32 by guest index, then snippet order (the owner menu reads them in its own guest order)
     std::vector<int> expected;
     for (int n = 1; n <= 32; ++n)
         expected.push_back(n);
