@@ -1,10 +1,15 @@
 // What a balloon label costs to rasterise: the whole line through SDL_ttf (what a
 // label without an atlas pays every time), our label with an empty atlas (each
 // glyph rendered once), and our label from a warm atlas (glyphs copied only).
-// Ends with "fresh/cached label rasterisation: R".
+// Then what thirty balloon labels cost to draw each frame on SDL's software
+// renderer: one composed quad per label against one quad per glyph straight
+// from the atlas page. Ends with "fresh/cached label rasterisation: R".
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/GLView.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
 #include "engine/Texture2D.h"
@@ -15,6 +20,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,10 +112,97 @@ void BM_LabelCachedAtlas(benchmark::State& state) {
     AutoreleasePool::getInstance()->clear();
 }
 
+struct DrawSetup {
+    std::unique_ptr<Renderer> renderer;
+    std::vector<Label*> labels;
+    DrawSetup() {
+        auto* d = Director::getInstance();
+        if (!d->getOpenGLView()) {
+            d->setOpenGLView(GLView::create("bench"));
+            d->getOpenGLView()->setFrameSize(640, 1136);
+            d->getOpenGLView()->setDesignResolutionSize(640, 1136, ResolutionPolicy::SHOW_ALL);
+        }
+        renderer = createSoftwareRenderer(640, 1136);
+        for (size_t i = 0; i < TEXTS.size(); ++i) {
+            Label* l = Label::createWithTTF(TTFConfig(FONT, 20), TEXTS[i], TextHAlignment::CENTER);
+            l->retain();
+            l->updateTexture();
+            labels.push_back(l);
+        }
+    }
+    ~DrawSetup() {
+        for (Label* l : labels) l->release();
+        AutoreleasePool::getInstance()->clear();
+    }
+    static AffineTransform at(size_t i) {
+        return AffineTransform::translation(60.f + float(i % 3) * 180.f, 100.f + float(i / 3) * 90.f);
+    }
+};
+
+// The clear and present alone, subtracted from the two below.
+void BM_DrawEmptyFrame(benchmark::State& state) {
+    DrawSetup s;
+    if (!s.renderer) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    for (auto _ : state) {
+        s.renderer->beginFrame(Color4B::WHITE);
+        s.renderer->endFrame();
+    }
+}
+
+// One quad per label: its own texture composed from the atlas.
+void BM_DrawComposedLabels(benchmark::State& state) {
+    DrawSetup s;
+    if (!s.renderer) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    for (auto _ : state) {
+        s.renderer->beginFrame(Color4B::WHITE);
+        for (size_t i = 0; i < s.labels.size(); ++i) {
+            Texture2D* t = s.labels[i]->getTexture();
+            s.renderer->drawTexture(t, Rect(Vec2::ZERO, t->getContentSize()), t->getContentSize(), DrawSetup::at(i),
+                                    Color4B::BLACK, false, false);
+        }
+        s.renderer->endFrame();
+    }
+}
+
+// One quad per glyph from the atlas page, as a label without its own texture would draw.
+void BM_DrawGlyphQuads(benchmark::State& state) {
+    DrawSetup s;
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(TTFConfig(FONT, 20));
+    Texture2D* page = atlas->getPageTexture(0);
+    if (!s.renderer || !page) {
+        state.SkipWithError("no software renderer or atlas page");
+        return;
+    }
+    // Glyph-sized cells of the page stand in for the labels' glyphs (same sizes, same texture).
+    const float cellW = 20, cellH = float(atlas->getFontLineSkip());
+    for (auto _ : state) {
+        s.renderer->beginFrame(Color4B::WHITE);
+        for (size_t i = 0; i < s.labels.size(); ++i) {
+            size_t glyphs = TEXTS[i].size() / 3; // three UTF-8 bytes per CJK glyph
+            for (size_t g = 0; g < glyphs; ++g) {
+                Rect cell(float((i * 8 + g) % 40) * (cellW + 1), 0, cellW, cellH);
+                s.renderer->drawTexture(page, cell, cell.size,
+                                        DrawSetup::at(i).concat(AffineTransform::translation(float(g) * cellW, 0)),
+                                        Color4B::BLACK, false, false);
+            }
+        }
+        s.renderer->endFrame();
+    }
+}
+
 BENCHMARK(BM_TtfWholeLine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LabelCreateAndMeasure)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LabelFreshAtlas)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LabelCachedAtlas)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawEmptyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawComposedLabels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawGlyphQuads)->Unit(benchmark::kMicrosecond);
 
 // Remembers each run's time per iteration for the closing ratio.
 class Reporter : public benchmark::ConsoleReporter {
@@ -131,10 +224,19 @@ int main(int argc, char** argv) {
     double fresh = reporter.perIteration["BM_LabelFreshAtlas"];
     double cached = reporter.perIteration["BM_LabelCachedAtlas"];
     double ttf = reporter.perIteration["BM_TtfWholeLine"];
+    double composed = reporter.perIteration["BM_DrawComposedLabels"];
+    double quads = reporter.perIteration["BM_DrawGlyphQuads"];
+    double empty = reporter.perIteration["BM_DrawEmptyFrame"];
+    if (composed > empty && quads > empty) {
+        std::printf("thirty labels a frame: composed %.0f us, glyph quads %.0f us (without the clear)\n",
+                    composed - empty, quads - empty);
+        std::printf("glyph quads/composed label drawing: %.1f\n", (quads - empty) / (composed - empty));
+    }
     if (fresh > 0 && cached > 0) {
         std::printf("whole line through SDL_ttf/cached label: %.1f\n", ttf / cached);
         std::printf("fresh/cached label rasterisation: %.1f\n", fresh / cached);
     }
+    Director::reset();
     benchmark::Shutdown();
     return 0;
 }
