@@ -171,10 +171,10 @@ int runWindowed(Application& app, const RunOptions& o) {
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
-                case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN: background(true); break;
+                // Not HIDDEN/SHOWN: some X servers send those while the window is mapped.
+                case SDL_WINDOWEVENT_MINIMIZED: background(true); break;
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN: background(false); break;
+                case SDL_WINDOWEVENT_MAXIMIZED: background(false); break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     view = ensureView(float(e.window.data1), float(e.window.data2));
                     break;
