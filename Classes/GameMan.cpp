@@ -228,9 +228,29 @@ void GameMan::InitMoneyDigits(Number* number, engine::Texture2D* strip) {
     }
 }
 
+namespace {
+
+const char* const REMINDER_TEXTS[6] = {
+    "有许多客人已经等很久了喔。看一下店面的状况吧！",
+    "好像增加了新的食材了喔？　回去店面看看情况吧！",
+    "关东煮放太久要冷掉了！　赶紧去店面听听客人们的抱怨与心声吧！",
+    "已经累积了客人们大量的抱怨了！　不知道有没有新的抱怨呢？　来去看看吧！",
+    "差不多该去店面看看情况了吧？　也许有新的客人来光临也不一定喔？",
+    "在关东煮店被道出的故事、让我们继续看下去！",
+};
+
+} // namespace
+
 void GameMan::Save() {
     if (!record) return;
-    // [HOOK] when KivroCore::isPush(): one of the six reminder texts by Range(0, 6), delay = whole seconds of potTime
+    if (kivro::KivroCore::getInstance()->isPush()) {
+        // A reminder is picked (the draw keeps the random sequence as the game
+        // has it) but nothing schedules it yet.
+        const char* text = REMINDER_TEXTS[Range(0, 6)];
+        int delay = int(record->data.potTime);
+        (void)text;
+        (void)delay;
+    }
     record->Save();
 }
 

@@ -71,7 +71,8 @@ void PlayerRecord::Load() {
 
     std::vector<uint8_t> bytes = store->getDataForKey(KEY_DATA);
     if (bytes.size() != sizeof(data)) assertFailed("savedata size not match!");
-    std::memcpy(&data, bytes.data(), bytes.size() < sizeof(data) ? bytes.size() : sizeof(data));
+    // Never past the record, however much is stored.
+    if (!bytes.empty()) std::memcpy(&data, bytes.data(), bytes.size() < sizeof(data) ? bytes.size() : sizeof(data));
     if (data.version != VERSION) {
         assertFailed("read savedata version not match!");
         // Keep the data, but under the current version, or the next save would
