@@ -71,6 +71,19 @@ def ending_pages():
 
 def vignette(c, idx, x, y, w, h):
     """A small scene for each help page, drawn with the game's own parts."""
+    # drawn on a 520 x 320 board, fitted into the box
+    c.save()
+    k = min(w / 520.0, h / 320.0)
+    c.translate(x + (w - 520 * k) / 2, y)
+    c.scale(k, k)
+    _vignette(c, idx, 0, 0, 520, 320)
+    c.restore()
+    bw = 520 * k
+    rrect(c, x + (w - bw) / 2, y, bw, 320 * k, 12)
+    paint(c, stroke="#e9b66a", lw=3)
+
+
+def _vignette(c, idx, x, y, w, h):
     c.save()
     rrect(c, x, y, w, h, 20)
     c.clip()
@@ -133,24 +146,25 @@ def vignette(c, idx, x, y, w, h):
 
 
 def help_page(i):
+    """A card 600 x 640 at the screen centre: it keeps clear of the menu banner (y 304..368)
+    and the back button (y -342..-414), which stay usable while the help is open."""
     title, body = help_pages()[i]
-    p = Pic(W, H)
+    w, h = 600, 640
+    p = Pic(w, h)
     c = p.ctx
-    c.set_source(vgrad(0, H, [(0, "#1d2062"), (1, "#2c2f78")]))
-    c.paint()
-    scenes.seigaiha(c, 0, 0, W, H, 36, (1, 1, 1, 0.05))
-    rrect(c, 24, 96, W - 48, 944, 28)
-    paint(c, fill=vgrad(96, 1040, [(0, "#fff9ec"), (1, "#f2e0bc")]), stroke="#e9b66a", lw=4)
-    rrect(c, 60, 70, W - 120, 72, 36)
-    paint(c, fill=vgrad(70, 142, [(0, "#e2563c"), (1, "#b3301f")]), stroke="#6e1a10", lw=3)
-    text(c, title, W / 2, 106, 36, color=CREAM, outline="#6e1a10", ow=3, max_width=W - 160)
-    vignette(c, i, 60, 170, W - 120, 320)
-    text(c, body, 72, 530, 28, color="#3a2414", anchor="topleft", width=W - 144, spacing=10, max_height=430)
-    # page dots and a hint to swipe on
+    rrect(c, 4, 8, w - 8, h - 10, 28)
+    paint(c, fill=(0, 0, 0, 0.35))
+    rrect(c, 4, 4, w - 8, h - 10, 28)
+    paint(c, fill=vgrad(0, h, [(0, "#fff9ec"), (1, "#f2e0bc")]), stroke="#e9b66a", lw=4)
+    rrect(c, 40, 18, w - 80, 56, 28)
+    paint(c, fill=vgrad(18, 74, [(0, "#e2563c"), (1, "#b3301f")]), stroke="#6e1a10", lw=3)
+    text(c, title, w / 2, 45, 30, color=CREAM, outline="#6e1a10", ow=2.5, max_width=w - 120)
+    vignette(c, i, 30, 86, w - 60, 180)
+    text(c, body, 44, 274, 24, color="#3a2414", anchor="topleft", width=w - 88, spacing=4, max_height=318)
     for k in range(5):
-        c.arc(W / 2 - 80 + 40 * k, 990, 9 if k == i else 6, 0, 2 * math.pi)
+        c.arc(w / 2 - 64 + 32 * k, 612, 7 if k == i else 5, 0, 2 * math.pi)
         paint(c, fill="#e0562a" if k == i else (0.55, 0.4, 0.25, 0.4))
-    text(c, "向左滑动翻页" if i < 4 else "向左滑动开始营业", W / 2, 1080, 24, color=(1, 0.95, 0.85, 0.85))
+    icons.arrow(c, w - 44, 612, 22, "#e0562a", "#6e1a10", left=True)
     return p
 
 

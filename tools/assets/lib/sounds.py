@@ -314,8 +314,8 @@ def inst(kind, note, dur, vel=1.0):
             for k in range(1, 7):
                 x += np.sin(2 * np.pi * fd * k * t + k * 0.7 + det * 9) / k ** 1.6
         x /= 3
-        e = np.minimum(1.0, t / 0.6) * np.clip((dur + tail - t) / (tail + 0.2), 0, 1)
-        e = np.where(t < dur, np.minimum(1.0, t / 0.6), e)
+        # swell in, hold, then fade over the tail; continuous at the note's end
+        e = np.minimum(1.0, t / 0.6) * np.clip((dur + tail - t) / tail, 0, 1)
     elif kind == "bass":
         x = np.sin(2 * np.pi * f * t) + 0.3 * np.sin(2 * np.pi * 2 * f * t) * np.exp(-t * 4)
         e = env(n, 0.006, 0.6, 0.5, 0.08) * np.clip((dur + 0.08 - t) / 0.08, 0, 1)
@@ -377,19 +377,17 @@ def song_game():
     prog = [(62, [62, 66, 69, 73]), (59, [59, 62, 66, 69]), (55, [59, 62, 66, 67]), (57, [57, 61, 64, 67])] * 2
     prog += [(62, [62, 66, 69, 73]), (54, [57, 61, 64, 66]), (55, [59, 62, 66, 67]), (57, [57, 61, 64, 67])] * 2
     ev = chord_events(prog, 4, {"pad": "pad"})
-    mel = [
-        (74, 1), (76, 0.5), (78, 1.5), (81, 1), (78, 2), (76, 1), (74, 1), (71, 2), (74, 2),
-        (71, 1), (74, 1), (76, 2), (74, 1), (71, 1), (69, 4), (0, 0),
-        (74, 1), (76, 0.5), (78, 1.5), (81, 1), (83, 2), (81, 1), (78, 1), (76, 2), (78, 2),
-        (76, 1), (74, 1), (71, 1), (69, 1), (71, 2), (74, 6),
-    ]
-    t = 0.0
+    # two 8-bar melodies of 32 beats each; the second ends lower, leading back to the top
+    phrase_a = [(74, 1), (76, 0.5), (78, 1.5), (81, 1), (78, 2), (76, 2)]
+    phrase_b = [(74, 1), (71, 1), (74, 2), (76, 1), (74, 1), (71, 2)]
+    phrase_a2 = [(74, 1), (76, 0.5), (78, 1.5), (81, 1), (83, 2), (81, 2)]
+    ends = [[(78, 1), (76, 1), (74, 1), (71, 1), (74, 4)], [(78, 1), (76, 1), (71, 1), (69, 1), (69, 4)]]
     for rep in range(2):
         t = rep * 32.0
-        for n, d in mel:
-            if n:
-                ev.append(("epiano", t, n, d * 0.9, 0.42, 0.2))
+        for n, d in phrase_a + phrase_b + phrase_a2 + ends[rep]:
+            ev.append(("epiano", t, n, d * 0.9, 0.42, 0.2))
             t += d
+        assert t == rep * 32.0 + 32.0
     # a soft marimba answer every other bar
     for b in range(1, 16, 2):
         base = prog[b][1]

@@ -439,23 +439,24 @@ def total_panel():
 
 
 def banner(title, icon, money=False):
-    p = Pic(576, 64)
+    # Only the stocking banner carries the money (digits right-aligned at x 512); the
+    # others stay short so they do not cover the pictures of the menus below them.
+    w = 576 if money else 208
+    p = Pic(w, 64)
     c = p.ctx
-    # flat left end (sits on the screen edge), rounded right end
-    c.move_to(-20, 4)
-    c.line_to(544, 4)
-    c.arc(544, 34, 28, -math.pi / 2, math.pi / 2)
-    c.line_to(-20, 62)
-    c.close_path()
-    paint(c, fill=(0, 0, 0, 0.3))
-    c.move_to(-20, 2)
-    c.line_to(544, 2)
-    c.arc(544, 31, 28, -math.pi / 2, math.pi / 2)
-    c.line_to(-20, 60)
-    c.close_path()
-    paint(c, fill=vgrad(2, 60, [(0, "#3b3f94"), (1, "#1d2060")]), stroke="#e9b66a", lw=3)
-    icon(c, 40, 31, 40)
-    text(c, title, 74, 31, 32, color="#fff1c8", outline="#14163d", ow=2.5, anchor="left")
+    end = w - 32
+    for dy, fill in ((2, (0, 0, 0, 0.3)), (0, None)):
+        c.move_to(-20, 2 + dy)
+        c.line_to(end, 2 + dy)
+        c.arc(end, 31 + dy, 29, -math.pi / 2, math.pi / 2)
+        c.line_to(-20, 60 + dy)
+        c.close_path()
+        if fill:
+            paint(c, fill=fill)
+        else:
+            paint(c, fill=vgrad(2, 60, [(0, "#3b3f94"), (1, "#1d2060")]), stroke="#e9b66a", lw=3)
+    icon(c, 34, 31, 40)
+    text(c, title, 64, 31, 32, color="#fff1c8", outline="#14163d", ow=2.5, anchor="left", max_width=w - 90 if not money else 200)
     if money:
         rrect(c, 292, 12, 262, 40, 12)
         paint(c, fill="#140a05", stroke="#a87a45", lw=2)
