@@ -1,0 +1,91 @@
+#include "StallFixture.h"
+
+#include "../../Classes/Balloon.h"
+#include "../../Classes/BalloonMan.h"
+#include "../../Classes/Food.h"
+#include "../../Classes/Guest.h"
+#include "../../Classes/GuestMan.h"
+
+#include "engine/Director.h"
+#include "engine/Events.h"
+
+using namespace engine;
+
+void StallFixture::TearDown() { GameFixture::TearDown(); }
+
+GameMan* StallFixture::startStall() {
+    _layer = Layer::create();
+    Size visible = Director::getInstance()->getVisibleSize();
+    Vec2 origin = Director::getInstance()->getVisibleOrigin();
+    _layer->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
+    _layer->setScale(visible.width / 640);
+    scene()->addChild(_layer);
+
+    auto* background = EventListenerTouchOneByOne::create();
+    background->onTouchBegan = [](Touch*, Event*) { return true; };
+    background->onTouchMoved = [](Touch* t, Event* e) {
+        if (GameMan::IsAlive()) GameMan::GetInstance()->OnTouchMoved(t, e);
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(background, _layer);
+
+    _game = GameMan::GetInstance();
+    _game->Setup(_layer, nullptr);
+    _layer->schedule([](float dt) {
+        if (GameMan::IsAlive()) GameMan::GetInstance()->Update(dt);
+    }, 0, "game");
+    return _game;
+}
+
+GameMan* StallFixture::restartStall() {
+    stopGame();
+    return startStall();
+}
+
+void StallFixture::fillPot() {
+    PlayerRecordData& r = record();
+    for (int i = 0; i < 18; ++i) r.foodInPot[i] = i < r.foodCount ? 1 : 0;
+    r.potTime = 10800;
+    _game->UpdatePotSprite();
+}
+
+void StallFixture::play(float seconds, float dt) {
+    int frames = int(seconds / dt + 0.5f);
+    step(dt, frames);
+}
+
+void StallFixture::awayFor(double seconds) {
+    Clock::advance(seconds);
+    step(1.0f / 60);
+}
+
+Vec2 StallFixture::toWorld(const Vec2& p) const { return _layer->convertToWorldSpace(p); }
+
+void StallFixture::tapAt(const Vec2& p) {
+    auto* d = Director::getInstance()->getEventDispatcher();
+    int id = ++_touchId;
+    d->dispatchTouch(TouchPhase::BEGAN, id, toWorld(p));
+    d->dispatchTouch(TouchPhase::ENDED, id, toWorld(p));
+}
+
+void StallFixture::swipe(const std::vector<Vec2>& path) {
+    if (path.empty()) return;
+    auto* d = Director::getInstance()->getEventDispatcher();
+    int id = ++_touchId;
+    d->dispatchTouch(TouchPhase::BEGAN, id, toWorld(path.front()));
+    for (size_t i = 1; i < path.size(); ++i) d->dispatchTouch(TouchPhase::MOVED, id, toWorld(path[i]));
+    d->dispatchTouch(TouchPhase::ENDED, id, toWorld(path.back()));
+}
+
+std::vector<Balloon*> StallFixture::floatingBalloons() const {
+    std::vector<Balloon*> out;
+    for (Balloon* b : _game->GetBalloonMan()->GetBalloons())
+        if (b->GetState() == Balloon::BALLOON_FLOATING) out.push_back(b);
+    return out;
+}
+
+int StallFixture::seatedGuests() const {
+    int n = 0;
+    for (int s = 0; s < 3; ++s)
+        if (_game->GetGuestMan()->GetGuest(s)) ++n;
+    return n;
+}
