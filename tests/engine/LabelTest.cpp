@@ -316,3 +316,48 @@ TEST_F(LabelTest, DrawnTextLandsInItsBoxInItsColour) {
         EXPECT_NEAR(ink.box.getMidY(), label->getPositionY(), 4);
     }
 }
+
+TEST_F(LabelTest, ScaledFrameGetsGlyphsAtItsPixelSize) {
+    // 1280 × 2272 pixels showing the 640 × 1136 design: two pixels a unit.
+    Director::getInstance()->getOpenGLView()->setFrameSize(1280, 2272);
+    _software = createSoftwareRenderer(1280, 2272);
+    ASSERT_TRUE(_software);
+    Director::getInstance()->setRenderer(_software.get());
+    Director::getInstance()->setClearColor(Color4B::WHITE);
+
+    TTFConfig cfg(FONT, 25);
+    FontAtlas* design = FontAtlasCache::getFontAtlasTTF(cfg);
+    FontAtlas* pixels = FontAtlasCache::getFontAtlasTTF(TTFConfig(FONT, 50));
+    const unsigned designBefore = design->getRenderedGlyphCount(), pixelsBefore = pixels->getRenderedGlyphCount();
+    Label* l = Label::createWithTTF(cfg, "欢迎光临\n好", TextHAlignment::CENTER);
+    l->setTextColor(Color4B::BLACK);
+    l->setPosition(320, 568);
+    scene()->addChild(l);
+    const Size measured = l->getContentSize(); // design units, whatever the frame
+    EXPECT_FLOAT_EQ(measured.width, 100);
+    step();
+    EXPECT_EQ(l->getContentSize(), measured);
+    EXPECT_FLOAT_EQ(l->getTextureScale(), 2);
+    EXPECT_EQ(design->getRenderedGlyphCount(), designBefore);
+    EXPECT_EQ(pixels->getRenderedGlyphCount() - pixelsBefore, 5u);
+    ASSERT_NE(l->getTexture(), nullptr);
+    EXPECT_NEAR(l->getTexture()->getPixelsWide(), 2 * measured.width, 6);
+
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(_software->readPixels(0, 0, 1280, 2272, px));
+    Ink dark = findInk(px, 1280, 2272, [](int r, int g, int b) { return r < 100 && g < 100 && b < 100; });
+    ASSERT_GT(dark.count, 400);
+    Rect box = l->getBoundingBox();
+    EXPECT_GE(dark.box.getMinX() / 2, box.getMinX() - 1);
+    EXPECT_LE(dark.box.getMaxX() / 2, box.getMaxX() + 1);
+    EXPECT_GE(dark.box.getMinY() / 2, box.getMinY() - 1);
+    EXPECT_LE(dark.box.getMaxY() / 2, box.getMaxY() + 1);
+    EXPECT_NEAR(dark.box.getMidX() / 2, 320, 2);
+
+    // Back to an unscaled frame: composed again from the design-size atlas.
+    Director::getInstance()->setRenderer(nullptr);
+    Director::getInstance()->getOpenGLView()->setFrameSize(640, 1136);
+    l->updateTexture();
+    EXPECT_FLOAT_EQ(l->getTextureScale(), 1);
+    EXPECT_EQ(design->getRenderedGlyphCount() - designBefore, 5u);
+}

@@ -6,6 +6,8 @@
 // once per font file and size into a FontAtlas held by the FontAtlasCache; a
 // label composes its own texture from the atlas's glyphs and draws it as one
 // tinted quad, so a hundred labels of the same font render each glyph once.
+// Glyphs are rendered at the screen's pixel size (font size × the GL view's
+// scale), so text stays sharp on a scaled frame; layout stays in design units.
 //
 //   TTFConfig font("NotoSansCJKsc-Medium.otf", 30);
 //   FontAtlasCache::getFontAtlasTTF(font)->setLineHeight(38);  // common line height
@@ -123,8 +125,11 @@ public:
 
     // The label's own texture, composed on first draw (null before).
     Texture2D* getTexture() const { return _texture; }
-    // Composes the texture now if it is stale (drawing does this by itself).
+    // Composes the texture now if it is stale (drawing does this by itself),
+    // for the GL view's current scale.
     void updateTexture();
+    // Texture pixels per design unit of the composed texture (1 on an unscaled frame).
+    float getTextureScale() const { return _textureScale; }
 
     void draw(Renderer* renderer, const AffineTransform& transform) override;
 
@@ -143,6 +148,7 @@ private:
         float width = 0;
     };
     void layout();
+    void compose(float pixelScale);
 
     TTFConfig _config;
     FontAtlas* _atlas = nullptr;
@@ -154,7 +160,13 @@ private:
     float _ownLineHeight = 0;
     std::vector<Line> _lines;
     Texture2D* _texture = nullptr;
+    // Where the texture's bottom-left corner sits and how big it is, in design units.
     Vec2 _textureOrigin;
+    Size _textureSize;
+    // The atlas at the pixel size the texture was composed at, and the ratio to the design size.
+    FontAtlas* _pixelAtlas = nullptr;
+    float _textureScale = 1;
+    int _texturePixelSize = 0;
     bool _textureDirty = true;
 };
 

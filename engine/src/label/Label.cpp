@@ -1,5 +1,7 @@
 #include "engine/Label.h"
 
+#include "engine/Director.h"
+#include "engine/GLView.h"
 #include "engine/Renderer.h"
 #include "engine/Texture2D.h"
 #include "label/FontAtlasImpl.h"
@@ -70,6 +72,7 @@ Label::Label() { _anchorPoint = Vec2(0.5f, 0.5f); }
 
 Label::~Label() {
     if (_texture) _texture->release();
+    if (_pixelAtlas) _pixelAtlas->release();
     if (_atlas) _atlas->release();
 }
 
@@ -165,18 +168,55 @@ void Label::layout() {
     Node::setContentSize(size);
 }
 
+namespace {
+
+int designPixelSize(float fontSize) { return std::max(1, int(std::lround(fontSize))); }
+
+// Design units to frame pixels of the GL view (uniform under show-all).
+float viewScale() {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (!view) return 1.f;
+    float s = std::min(view->getScaleX(), view->getScaleY());
+    return s > 0 ? s : 1.f;
+}
+
+} // namespace
+
 void Label::updateTexture() {
-    if (!_textureDirty) return;
+    int pixelSize = designPixelSize(_config.fontSize * viewScale());
+    if (_textureDirty || pixelSize != _texturePixelSize) compose(viewScale());
+}
+
+void Label::compose(float pixelScale) {
     _textureDirty = false;
-    if (_lines.empty() || !_atlas || !_atlas->isUsable()) {
+    const int designSize = designPixelSize(_config.fontSize);
+    const int pixelSize = designPixelSize(_config.fontSize * pixelScale);
+    _texturePixelSize = pixelSize;
+    auto clearTexture = [this] {
         if (_texture) _texture->updatePixels(nullptr, 0, 0);
-        return;
+    };
+    if (_lines.empty() || !_atlas || !_atlas->isUsable()) return clearTexture();
+
+    // Glyphs come from the atlas at the frame's pixel size; positions are the
+    // design layout scaled by the same ratio, so the measured box still holds.
+    FontAtlas* atlas = _atlas;
+    if (pixelSize != designSize)
+        atlas = FontAtlasCache::getFontAtlasTTF(TTFConfig(_config.fontFilePath, float(pixelSize)));
+    if (atlas != _pixelAtlas) {
+        atlas->retain();
+        if (_pixelAtlas) _pixelAtlas->release();
+        _pixelAtlas = atlas;
     }
-    FontAtlas::Impl& font = *_atlas->impl();
-    const float lineHeight = getLineHeight();
+    if (!atlas->isUsable()) return clearTexture();
+    const float k = float(pixelSize) / float(designSize);
+    _textureScale = k;
+
+    FontAtlas::Impl& font = *atlas->impl();
+    const float lineHeight = getLineHeight() * k;
     const float cellHeight = float(font.height);
     const float textHeight = float(_lines.size()) * lineHeight;
-    const float boxHeight = _contentSize.height;
+    const float boxHeight = _contentSize.height * k;
+    const float boxWidth = _contentSize.width * k;
     float top = boxHeight;
     if (_vAlign == TextVAlignment::CENTER) top = boxHeight - (boxHeight - textHeight) * 0.5f;
     else if (_vAlign == TextVAlignment::BOTTOM) top = textHeight;
@@ -193,29 +233,25 @@ void Label::updateTexture() {
         const Line& line = _lines[i];
         // The font's cell is centred in a band of the line height, so a line height
         // below the font's own spreads the overlap evenly above and below.
-        float cellTop = top - float(i) * lineHeight - (lineHeight - cellHeight) * 0.5f;
-        float x0 = (_contentSize.width - line.width) * align;
+        float cellTop = std::round(top - float(i) * lineHeight - (lineHeight - cellHeight) * 0.5f);
+        float x0 = (boxWidth - line.width * k) * align;
         for (const Glyph& gl : line.glyphs) {
-            const auto& g = font.bitmap(*_atlas, gl.ch);
+            const auto& g = font.bitmap(*atlas, gl.ch);
             if (g.page < 0 || g.w == 0 || g.h == 0) continue;
-            float left = std::round(x0 + gl.x) + float(g.offsetX);
-            float ct = std::round(cellTop);
-            cells.push_back({&g, left, ct});
+            float left = std::round(x0 + gl.x * k) + float(g.offsetX);
+            cells.push_back({&g, left, cellTop});
             if (!any) {
-                minX = left, maxX = left + float(g.w), minY = ct - float(g.h), maxY = ct;
+                minX = left, maxX = left + float(g.w), minY = cellTop - float(g.h), maxY = cellTop;
                 any = true;
             } else {
                 minX = std::min(minX, left);
                 maxX = std::max(maxX, left + float(g.w));
-                minY = std::min(minY, ct - float(g.h));
-                maxY = std::max(maxY, ct);
+                minY = std::min(minY, cellTop - float(g.h));
+                maxY = std::max(maxY, cellTop);
             }
         }
     }
-    if (!any) {
-        if (_texture) _texture->updatePixels(nullptr, 0, 0);
-        return;
-    }
+    if (!any) return clearTexture();
     const int w = int(maxX - minX), h = int(maxY - minY);
     std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 255);
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 0;
@@ -237,7 +273,8 @@ void Label::updateTexture() {
     } else {
         _texture->updatePixels(rgba.data(), w, h);
     }
-    _textureOrigin = Vec2(minX, minY);
+    _textureOrigin = Vec2(minX / k, minY / k);
+    _textureSize = Size(float(w) / k, float(h) / k);
 }
 
 void Label::draw(Renderer* renderer, const AffineTransform& transform) {
@@ -248,8 +285,7 @@ void Label::draw(Renderer* renderer, const AffineTransform& transform) {
     const Color3B& c = _displayedColor;
     Color4B tint(uint8_t(_textColor.r * c.r / 255), uint8_t(_textColor.g * c.g / 255),
                  uint8_t(_textColor.b * c.b / 255), uint8_t(_textColor.a * _displayedOpacity / 255));
-    Size size = _texture->getContentSize();
-    renderer->drawTexture(_texture, Rect(Vec2::ZERO, size), size,
+    renderer->drawTexture(_texture, Rect(Vec2::ZERO, _texture->getContentSize()), _textureSize,
                           transform.concat(AffineTransform::translation(_textureOrigin.x, _textureOrigin.y)), tint,
                           false, false);
 }
