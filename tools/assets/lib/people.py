@@ -34,7 +34,7 @@ GUESTS = [
          build=64, eyes="plain", brows="worried", sweat=True),
     # 5 谜之上班族: a mysterious office worker, black suit and dark glasses
     dict(skin="light", hair="#141214", style="slick", clothes="suit", c1="#1d1d24", c2="#f0f0f0", tie="#141418",
-         build=68, eyes="shades", brows="none"),
+         build=68, eyes="shades", brows="none", hat="#2a2a34"),
     # 6 女强人太太: a career woman, sharp bob, wine blazer, pearls
     dict(skin="fair", hair="#2a1a22", style="bob", clothes="blazer", c1="#7a2a4a", c2="#f6e8ec", extra="pearls",
          build=60, eyes="sharp", brows="sharp", female=True, lips="#c8303c", earrings="#f4ead8"),
@@ -645,6 +645,25 @@ def front_hair(c, d, mood):
         c.restore()
 
 
+def hat(c, d):
+    """A low-brimmed fedora, tipped a little."""
+    h = d["hat"]
+    c.save()
+    c.translate(HX, HY - 38)
+    c.rotate(-0.08)
+    ellipse(c, 0, 4, 64, 12)
+    paint(c, fill=h, stroke=OL, lw=LW)
+    c.move_to(-38, 2)
+    c.curve_to(-40, -30, -28, -40, -10, -36)
+    c.curve_to(-2, -30, 2, -30, 10, -36)
+    c.curve_to(28, -40, 40, -30, 38, 2)
+    c.close_path()
+    paint(c, fill=mix(h, "#ffffff", 0.08), stroke=OL, lw=LW)
+    rrect(c, -38, -10, 76, 11, 3)
+    paint(c, fill="#6a1a22", stroke=OL, lw=2)
+    c.restore()
+
+
 def sparkles(c, mood):
     if mood < 3:
         return
@@ -665,6 +684,8 @@ def figure(c, d, mood):
     mouth(c, d, mood)
     face_extras(c, d, mood)
     front_hair(c, d, mood)
+    if d.get("hat"):
+        hat(c, d)
     arms(c, d, mood)
     sparkles(c, mood)
     if d.get("faint"):

@@ -231,7 +231,7 @@ def splash():
     glow(c, 320, 520, 260, GLOW, 0.35)
     icons.lantern(c, 320, 500, 170)
     text(c, "夜灯工作室", 320, 660, 46, color="#fff1c8", outline="#14163d", ow=3)
-    text(c, "YOTOU WORKS", 320, 716, 22, color=(1, 0.9, 0.7, 0.7))
+    text(c, "YEDENG STUDIO", 320, 716, 22, color=(1, 0.9, 0.7, 0.7))
     return p
 
 

@@ -317,7 +317,7 @@ def start_prompt():
     p = Pic(400, 64)
     c = p.ctx
     rrect(c, 20, 8, 360, 48, 24)
-    paint(c, fill=(0.06, 0.05, 0.15, 0.55))
+    paint(c, fill=(0.06, 0.05, 0.15, 0.72), stroke=(0.91, 0.71, 0.42, 0.8), lw=2)
     text(c, caption("system/start.png", "点击屏幕开始"), 200, 31, 32, color="#fff3cf", outline="#3a1c08", ow=3,
          max_width=340)
     return p
