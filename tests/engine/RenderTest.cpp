@@ -1,14 +1,18 @@
 // Frames drawn by SDL's software renderer through a headless director, probed at pixels.
 #include "EngineFixture.h"
 
+#include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/DrawNode.h"
+#include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/Image.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -408,4 +412,150 @@ TEST_F(RenderTest, ChangedPixelsReachTheScreen) {
     t->updatePixels(blue.data(), 10, 10);
     render();
     EXPECT_TRUE(near(designPixel(Vec2(50, 50)), BLUE));
+}
+
+// ---- the desktop platform's command line and headless run
+
+TEST(RunOptionsTest, CommandLines) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok, headless;
+        int frames, width, height;
+        std::string screenshot, dataDir;
+    } cases[] = {
+        {{}, true, false, 0, 0, 0, "", ""},
+        {{"--headless", "--frames", "30", "--screenshot", "s.png", "--size", "720x1280", "--data-dir", "/tmp/d"},
+         true, true, 30, 720, 1280, "s.png", "/tmp/d"},
+        {{"--size", "100X200"}, true, false, 0, 100, 200, "", ""},
+        {{"--frames"}, false, false, 0, 0, 0, "", ""},
+        {{"--headless", "--frames", "-3"}, false, false, 0, 0, 0, "", ""},
+        {{"--headless", "--frames", "12abc"}, false, false, 0, 0, 0, "", ""},
+        {{"--size", "720"}, false, false, 0, 0, 0, "", ""},
+        {{"--size", "0x100"}, false, false, 0, 0, 0, "", ""},
+        {{"--size", "x"}, false, false, 0, 0, 0, "", ""},
+        {{"--data-dir", ""}, false, false, 0, 0, 0, "", ""},
+        {{"--bogus"}, false, false, 0, 0, 0, "", ""},
+        {{"--frames", "10"}, false, false, 0, 0, 0, "", ""}, // frames only make sense headless
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"oden-stall"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        RunOptions o = parseRunOptions(int(argv.size()), argv.data());
+        std::string line;
+        for (auto& a : c.args) line += a + " ";
+        EXPECT_EQ(o.error.empty(), c.ok) << line << "-> " << o.error;
+        if (!c.ok) continue;
+        EXPECT_EQ(o.headless, c.headless) << line;
+        EXPECT_EQ(o.frames, c.frames) << line;
+        EXPECT_EQ(o.width, c.width) << line;
+        EXPECT_EQ(o.height, c.height) << line;
+        EXPECT_EQ(o.screenshot, c.screenshot) << line;
+        EXPECT_EQ(o.dataDir, c.dataDir) << line;
+    }
+}
+
+namespace {
+
+// Shows a red band along the top of the design; optionally raises a signal on a frame.
+class BandApp : public Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        ++launches;
+        if (!startOk) return false;
+        Director* d = Director::getInstance();
+        d->getOpenGLView()->setDesignResolutionSize(640, 1136, ResolutionPolicy::SHOW_ALL);
+        Scene* s = Scene::create();
+        Sprite* band = Sprite::createWithTexture(RenderFixture_solid(640, 100, Color4B(255, 0, 0, 255)));
+        band->setAnchorPoint(Vec2(0, 1));
+        band->setPosition(0, 1136);
+        s->addChild(band);
+        if (signalAtFrame > 0)
+            s->schedule([this](float) {
+                if (++frames == signalAtFrame) std::raise(SIGTERM);
+            }, 0, "signal");
+        d->runWithScene(s);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+    static Texture2D* RenderFixture_solid(int w, int h, Color4B c) {
+        std::vector<uint8_t> px(size_t(w) * h * 4);
+        for (size_t i = 0; i < px.size(); i += 4) px[i] = c.r, px[i + 1] = c.g, px[i + 2] = c.b, px[i + 3] = c.a;
+        return Texture2D::createWithRGBA(px.data(), w, h);
+    }
+    bool startOk = true;
+    int launches = 0, signalAtFrame = 0, frames = 0;
+};
+
+class HeadlessRunTest : public EngineFixture {
+protected:
+    void TearDown() override {
+        setQuitHandler(nullptr);
+        EngineFixture::TearDown();
+    }
+    RunOptions options(int frames, const std::string& shot, int w, int h) {
+        RunOptions o;
+        o.headless = true;
+        o.frames = frames;
+        o.screenshot = shot;
+        o.width = w, o.height = h;
+        o.dataDir = tempDir() + "/data";
+        return o;
+    }
+};
+
+} // namespace
+
+TEST_F(HeadlessRunTest, WritesTheLastFrameTopRowFirstAndQuitsThroughTheHandler) {
+    BandApp app;
+    int quits = 0;
+    setQuitHandler([&] {
+        ++quits;
+        Director::getInstance()->end();
+    });
+    std::string shot = tempDir() + "/shot.png";
+    // 320 x 1136 shows the design at half size, with bars above and below.
+    ASSERT_EQ(runApplication(app, options(5, shot, 320, 1136)), 0);
+    EXPECT_EQ(app.launches, 1);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(FileUtils::getInstance()->getWritablePath(), tempDir() + "/data/");
+    Image img;
+    ASSERT_TRUE(img.initWithImageFile(shot));
+    ASSERT_EQ(img.getWidth(), 320);
+    ASSERT_EQ(img.getHeight(), 1136);
+    EXPECT_FALSE(img.hasTransparency());
+    auto at = [&](int x, int yFromTop) { return &img.getData()[(size_t(yFromTop) * 320 + x) * 4]; };
+    int top = (1136 - 568) / 2; // first row of the viewport, counted from the top
+    EXPECT_EQ(at(160, top - 5)[0], 0);   // bar
+    EXPECT_EQ(at(160, top + 2)[0], 255); // the band, at the top of the picture
+    EXPECT_EQ(at(160, top + 60)[0], 0);
+}
+
+TEST_F(HeadlessRunTest, SignalEndsTheRunThroughTheQuitHandler) {
+    BandApp app;
+    app.signalAtFrame = 3;
+    int quits = 0;
+    setQuitHandler([&] {
+        ++quits;
+        Director::getInstance()->end();
+    });
+    ASSERT_EQ(runApplication(app, options(1000, "", 0, 0)), 0);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(app.frames, 3);
+}
+
+TEST_F(HeadlessRunTest, FailedStartOrBadCommandLineGivesNonZero) {
+    BandApp app;
+    app.startOk = false;
+    EXPECT_EQ(runApplication(app, options(3, "", 0, 0)), 1);
+    RunOptions bad;
+    bad.error = "unknown option: --x";
+    EXPECT_EQ(runApplication(app, bad), 2);
+    EXPECT_EQ(app.launches, 1);
+    // An unwritable screenshot fails the run.
+    BandApp ok;
+    EXPECT_EQ(runApplication(ok, options(1, tempDir() + "/no/dir/s.png", 64, 64)), 1);
 }

@@ -8,7 +8,6 @@
 #include "engine/TextureCache.h"
 #include "sdl/PlatformDetail.h"
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +20,7 @@ namespace {
 std::function<void()> g_quit;
 volatile std::sig_atomic_t g_signals = 0;
 int g_serviced = 0;
+struct sigaction g_oldInt, g_oldTerm;
 
 void onSignal(int) { g_signals = g_signals + 1; }
 
@@ -107,7 +107,9 @@ int runApplication(Application& app, const RunOptions& options) {
     }
     detail::applyDataDir(options);
     detail::installSignalHandlers();
-    return options.headless ? detail::runHeadless(app, options) : detail::runWindowed(app, options);
+    int rc = options.headless ? detail::runHeadless(app, options) : detail::runWindowed(app, options);
+    detail::restoreSignalHandlers();
+    return rc;
 }
 
 namespace detail {
@@ -119,8 +121,13 @@ void installSignalHandlers() {
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, &g_oldInt);
+    sigaction(SIGTERM, &sa, &g_oldTerm);
+}
+
+void restoreSignalHandlers() {
+    sigaction(SIGINT, &g_oldInt, nullptr);
+    sigaction(SIGTERM, &g_oldTerm, nullptr);
 }
 
 void serviceSignals() {

@@ -10,6 +10,7 @@ namespace detail {
 
 // Installs SIGINT/SIGTERM handlers that only raise a flag.
 void installSignalHandlers();
+void restoreSignalHandlers();
 // Runs the quit handler once per signal received since the last call; a second
 // signal while the first quit is still pending ends the director outright.
 void serviceSignals();
