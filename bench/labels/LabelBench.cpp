@@ -46,7 +46,9 @@ std::string fontPath() {
     return p.empty() ? "/usr/share/fonts/opentype/noto/NotoSansCJK-Medium.ttc" : p;
 }
 
-int faceIndex(const std::string& path) { return path.size() > 4 && path.substr(path.size() - 4) == ".ttc" ? 2 : 0; }
+int faceIndex(const std::string& path) {
+    return path.size() > 4 && path.substr(path.size() - 4) == ".ttc" ? 2 : 0;
+}
 
 // Whole line through SDL_ttf on a font opened fresh per batch, as a label without a shared atlas does.
 void BM_TtfWholeLine(benchmark::State& state) {
@@ -57,7 +59,8 @@ void BM_TtfWholeLine(benchmark::State& state) {
         state.PauseTiming();
         TTF_Font* font = TTF_OpenFontIndex(path.c_str(), 20, faceIndex(path));
         state.ResumeTiming();
-        SDL_Surface* s = TTF_RenderUTF8_Blended(font, TEXTS[i++ % TEXTS.size()].c_str(), SDL_Color{0, 0, 0, 255});
+        SDL_Surface* s =
+            TTF_RenderUTF8_Blended(font, TEXTS[i++ % TEXTS.size()].c_str(), SDL_Color{0, 0, 0, 255});
         benchmark::DoNotOptimize(s);
         SDL_FreeSurface(s);
         state.PauseTiming();
@@ -100,7 +103,8 @@ void BM_LabelFreshAtlas(benchmark::State& state) {
 // A label whose glyphs are in the atlas: composed from cached coverage only.
 void BM_LabelCachedAtlas(benchmark::State& state) {
     TTFConfig cfg(FONT, 20);
-    for (const auto& t : TEXTS) Label::createWithTTF(cfg, t)->updateTexture();
+    for (const auto& t : TEXTS)
+        Label::createWithTTF(cfg, t)->updateTexture();
     AutoreleasePool::getInstance()->clear();
     size_t i = 0;
     for (auto _ : state) {
@@ -131,7 +135,8 @@ struct DrawSetup {
         }
     }
     ~DrawSetup() {
-        for (Label* l : labels) l->release();
+        for (Label* l : labels)
+            l->release();
         AutoreleasePool::getInstance()->clear();
     }
     static AffineTransform at(size_t i) {
@@ -163,8 +168,8 @@ void BM_DrawComposedLabels(benchmark::State& state) {
         s.renderer->beginFrame(Color4B::WHITE);
         for (size_t i = 0; i < s.labels.size(); ++i) {
             Texture2D* t = s.labels[i]->getTexture();
-            s.renderer->drawTexture(t, Rect(Vec2::ZERO, t->getContentSize()), t->getContentSize(), DrawSetup::at(i),
-                                    Color4B::BLACK, false, false);
+            s.renderer->drawTexture(t, Rect(Vec2::ZERO, t->getContentSize()), t->getContentSize(),
+                                    DrawSetup::at(i), Color4B::BLACK, false, false);
         }
         s.renderer->endFrame();
     }
@@ -187,9 +192,10 @@ void BM_DrawGlyphQuads(benchmark::State& state) {
             size_t glyphs = TEXTS[i].size() / 3; // three UTF-8 bytes per CJK glyph
             for (size_t g = 0; g < glyphs; ++g) {
                 Rect cell(float((i * 8 + g) % 40) * (cellW + 1), 0, cellW, cellH);
-                s.renderer->drawTexture(page, cell, cell.size,
-                                        DrawSetup::at(i).concat(AffineTransform::translation(float(g) * cellW, 0)),
-                                        Color4B::BLACK, false, false);
+                s.renderer->drawTexture(
+                    page, cell, cell.size,
+                    DrawSetup::at(i).concat(AffineTransform::translation(float(g) * cellW, 0)),
+                    Color4B::BLACK, false, false);
             }
         }
         s.renderer->endFrame();
@@ -209,7 +215,8 @@ class Reporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> perIteration;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const auto& r : runs)
+            perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };

@@ -27,8 +27,8 @@ public:
     };
     std::vector<Quad> quads;
     void beginFrame(const Color4B&) override { quads.clear(); }
-    void drawTexture(Texture2D* t, const Rect& src, const Size& size, const AffineTransform& m, const Color4B& tint,
-                     bool, bool) override {
+    void drawTexture(Texture2D* t, const Rect& src, const Size& size, const AffineTransform& m,
+                     const Color4B& tint, bool, bool) override {
         quads.push_back({t, src, size, m, tint});
     }
     void drawPolygon(const std::vector<Vec2>&, const Color4F&, float, const Color4F&) override {}
@@ -75,8 +75,7 @@ struct Ink {
     int count = 0;
     Rect box;
 };
-template <typename Pred>
-Ink findInk(const std::vector<uint8_t>& px, int w, int h, Pred isInk) {
+template <typename Pred> Ink findInk(const std::vector<uint8_t>& px, int w, int h, Pred isInk) {
     Ink ink;
     int x0 = w, x1 = -1, y0 = h, y1 = -1;
     for (int y = 0; y < h; ++y)
@@ -104,8 +103,8 @@ TEST_F(LabelTest, ChineseTextIsMeasuredWithTheRealFont) {
         float width;
         int lines;
     } cases[] = {
-        {"欢迎光临", 4 * 20, 1},           // CJK glyphs advance one em
-        {"欢迎光临\n请坐", 4 * 20, 2},     // widest line wins
+        {"欢迎光临", 4 * 20, 1},       // CJK glyphs advance one em
+        {"欢迎光临\n请坐", 4 * 20, 2}, // widest line wins
         {"请坐\n欢迎光临\n好", 4 * 20, 3},
         {"", 0, 0},
     };
@@ -193,7 +192,8 @@ TEST_F(LabelTest, RasterisedOnlyWhenDrawnAndGlyphsShared) {
     other->release();
 
     // Thirty more labels of the same glyphs render nothing new.
-    for (int i = 0; i < 30; ++i) scene()->addChild(Label::createWithTTF(cfg, i % 2 ? "临光" : "欢迎"));
+    for (int i = 0; i < 30; ++i)
+        scene()->addChild(Label::createWithTTF(cfg, i % 2 ? "临光" : "欢迎"));
     drawWithPixels();
     EXPECT_EQ(atlas->getRenderedGlyphCount(), 4u);
     EXPECT_EQ(_rec.quads.size(), 32u);
@@ -249,10 +249,10 @@ TEST_F(LabelTest, DimensionsWrapAndFixTheBox) {
         float width;
         int lines;
     } cases[] = {
-        {"欢迎光临", 50, 2},      // two glyphs a line
-        {"欢迎光临", 80, 1},      // fits exactly
+        {"欢迎光临", 50, 2}, // two glyphs a line
+        {"欢迎光临", 80, 1}, // fits exactly
         {"欢迎光临好", 40, 3},
-        {"abc defg hij", 60, 3},  // words move whole (split anywhere it would take 2)
+        {"abc defg hij", 60, 3}, // words move whole (split anywhere it would take 2)
     };
     for (const Case& c : cases) {
         Label* l = Label::createWithTTF(c.text, FONT, 20, Size(c.width, 0), TextHAlignment::CENTER);
@@ -273,7 +273,8 @@ TEST_F(LabelTest, MissingFontAndBrokenTextStillMakeALabel) {
     }
     Label::createWithTTF("再来", "no-such-font.otf", 20);
     int mentions = 0;
-    for (const auto& line : logLines()) mentions += line.find("no-such-font.otf") != std::string::npos;
+    for (const auto& line : logLines())
+        mentions += line.find("no-such-font.otf") != std::string::npos;
     EXPECT_EQ(mentions, 1) << "one line per missing name";
 
     // Truncated and stray UTF-8 bytes are shown as replacement glyphs, not dropped or overrun.
@@ -328,7 +329,8 @@ TEST_F(LabelTest, ScaledFrameGetsGlyphsAtItsPixelSize) {
     TTFConfig cfg(FONT, 25);
     FontAtlas* design = FontAtlasCache::getFontAtlasTTF(cfg);
     FontAtlas* pixels = FontAtlasCache::getFontAtlasTTF(TTFConfig(FONT, 50));
-    const unsigned designBefore = design->getRenderedGlyphCount(), pixelsBefore = pixels->getRenderedGlyphCount();
+    const unsigned designBefore = design->getRenderedGlyphCount(),
+                   pixelsBefore = pixels->getRenderedGlyphCount();
     Label* l = Label::createWithTTF(cfg, "欢迎光临\n好", TextHAlignment::CENTER);
     l->setTextColor(Color4B::BLACK);
     l->setPosition(320, 568);

@@ -29,8 +29,8 @@ public:
     };
     std::vector<Quad> quads;
     void beginFrame(const Color4B&) override { quads.clear(); }
-    void drawTexture(Texture2D* t, const Rect& src, const Size& size, const AffineTransform& m, const Color4B& tint,
-                     bool, bool) override {
+    void drawTexture(Texture2D* t, const Rect& src, const Size& size, const AffineTransform& m,
+                     const Color4B& tint, bool, bool) override {
         quads.push_back({t, src, size, m, tint});
     }
     void drawPolygon(const std::vector<Vec2>&, const Color4F&, float, const Color4F&) override {}
@@ -39,19 +39,30 @@ public:
     int pixelHeight() const override { return 1136; }
 };
 
-Texture2D* blankTexture(int w, int h) { return Texture2D::createWithRGBA(nullptr, w, h); }
+Texture2D* blankTexture(int w, int h) {
+    return Texture2D::createWithRGBA(nullptr, w, h);
+}
 
 const char* eventName(ControlEvent e) {
     switch (e) {
-    case ControlEvent::TOUCH_DOWN: return "down";
-    case ControlEvent::DRAG_INSIDE: return "drag-inside";
-    case ControlEvent::DRAG_OUTSIDE: return "drag-outside";
-    case ControlEvent::DRAG_ENTER: return "enter";
-    case ControlEvent::DRAG_EXIT: return "exit";
-    case ControlEvent::TOUCH_UP_INSIDE: return "up-inside";
-    case ControlEvent::TOUCH_UP_OUTSIDE: return "up-outside";
-    case ControlEvent::TOUCH_CANCEL: return "cancel";
-    default: return "?";
+    case ControlEvent::TOUCH_DOWN:
+        return "down";
+    case ControlEvent::DRAG_INSIDE:
+        return "drag-inside";
+    case ControlEvent::DRAG_OUTSIDE:
+        return "drag-outside";
+    case ControlEvent::DRAG_ENTER:
+        return "enter";
+    case ControlEvent::DRAG_EXIT:
+        return "exit";
+    case ControlEvent::TOUCH_UP_INSIDE:
+        return "up-inside";
+    case ControlEvent::TOUCH_UP_OUTSIDE:
+        return "up-outside";
+    case ControlEvent::TOUCH_CANCEL:
+        return "cancel";
+    default:
+        return "?";
     }
 }
 
@@ -95,7 +106,10 @@ TEST_F(UiTest, NineSlicePiecesAtAPreferredSize) {
         Size preferred;
         std::vector<Scale9Sprite::Piece> pieces; // bottom row first
     } cases[] = {
-        {"thirds of 30x30 at 100x60", Size(30, 30), Rect::ZERO, Size(100, 60),
+        {"thirds of 30x30 at 100x60",
+         Size(30, 30),
+         Rect::ZERO,
+         Size(100, 60),
          {{Rect(0, 20, 10, 10), Rect(0, 0, 10, 10)},
           {Rect(10, 20, 10, 10), Rect(10, 0, 80, 10)},
           {Rect(20, 20, 10, 10), Rect(90, 0, 10, 10)},
@@ -105,7 +119,10 @@ TEST_F(UiTest, NineSlicePiecesAtAPreferredSize) {
           {Rect(0, 0, 10, 10), Rect(0, 50, 10, 10)},
           {Rect(10, 0, 10, 10), Rect(10, 50, 80, 10)},
           {Rect(20, 0, 10, 10), Rect(90, 50, 10, 10)}}},
-        {"uneven caps", Size(40, 20), Rect(4, 2, 30, 14), Size(50, 30),
+        {"uneven caps",
+         Size(40, 20),
+         Rect(4, 2, 30, 14),
+         Size(50, 30),
          {{Rect(0, 16, 4, 4), Rect(0, 0, 4, 4)},
           {Rect(4, 16, 30, 4), Rect(4, 0, 40, 4)},
           {Rect(34, 16, 6, 4), Rect(44, 0, 6, 4)},
@@ -115,9 +132,15 @@ TEST_F(UiTest, NineSlicePiecesAtAPreferredSize) {
           {Rect(0, 0, 4, 2), Rect(0, 28, 4, 2)},
           {Rect(4, 0, 30, 2), Rect(4, 28, 40, 2)},
           {Rect(34, 0, 6, 2), Rect(44, 28, 6, 2)}}},
-        {"whole picture as centre stretches", Size(200, 80), Rect(0, 0, 200, 80), Size(300, 100),
+        {"whole picture as centre stretches",
+         Size(200, 80),
+         Rect(0, 0, 200, 80),
+         Size(300, 100),
          {{Rect(0, 0, 200, 80), Rect(0, 0, 300, 100)}}},
-        {"smaller than its caps: corners shrink", Size(30, 30), Rect::ZERO, Size(10, 10),
+        {"smaller than its caps: corners shrink",
+         Size(30, 30),
+         Rect::ZERO,
+         Size(10, 10),
          {{Rect(0, 20, 10, 10), Rect(0, 0, 5, 5)},
           {Rect(20, 20, 10, 10), Rect(5, 0, 5, 5)},
           {Rect(0, 0, 10, 10), Rect(0, 5, 5, 5)},
@@ -169,7 +192,8 @@ TEST_F(UiTest, StretchedNineSliceHasNoSeams) {
     Director::getInstance()->setRenderer(renderer.get());
     Director::getInstance()->setClearColor(Color4B::WHITE);
     std::vector<uint8_t> px(31 * 31 * 4);
-    for (size_t i = 0; i < px.size(); i += 4) px[i] = 0, px[i + 1] = 0, px[i + 2] = 200, px[i + 3] = 255;
+    for (size_t i = 0; i < px.size(); i += 4)
+        px[i] = 0, px[i + 1] = 0, px[i + 2] = 200, px[i + 3] = 255;
     auto* s = Scale9Sprite::createWithTexture(Texture2D::createWithRGBA(px.data(), 31, 31));
     s->setPreferredSize(Size(201, 99));
     s->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
@@ -207,7 +231,9 @@ TEST_F(UiTest, ButtonTouchSequences) {
         std::vector<std::string> events;
     } cases[] = {
         {"tap inside", {{TouchPhase::BEGAN, inside}, {TouchPhase::ENDED, inside}}, {"down", "up-inside"}},
-        {"tap near the corner", {{TouchPhase::BEGAN, edge}, {TouchPhase::ENDED, edge}}, {"down", "up-inside"}},
+        {"tap near the corner",
+         {{TouchPhase::BEGAN, edge}, {TouchPhase::ENDED, edge}},
+         {"down", "up-inside"}},
         {"slide off and lift",
          {{TouchPhase::BEGAN, inside}, {TouchPhase::MOVED, outside}, {TouchPhase::ENDED, outside}},
          {"down", "exit", "up-outside"}},
@@ -219,14 +245,16 @@ TEST_F(UiTest, ButtonTouchSequences) {
           {TouchPhase::MOVED, inside},
           {TouchPhase::ENDED, inside}},
          {"down", "exit", "drag-outside", "enter", "drag-inside", "up-inside"}},
-        {"begins outside", {{TouchPhase::BEGAN, outside}, {TouchPhase::MOVED, inside}, {TouchPhase::ENDED, inside}},
+        {"begins outside",
+         {{TouchPhase::BEGAN, outside}, {TouchPhase::MOVED, inside}, {TouchPhase::ENDED, inside}},
          {}},
         {"cancelled", {{TouchPhase::BEGAN, inside}, {TouchPhase::CANCELLED, inside}}, {"down", "cancel"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> log;
         ControlButton* b = makeButton(&log);
-        for (auto& [phase, p] : c.touches) touch(phase, p);
+        for (auto& [phase, p] : c.touches)
+            touch(phase, p);
         EXPECT_EQ(log, c.events) << c.name;
         EXPECT_FALSE(b->isPushed()) << c.name;
         EXPECT_FLOAT_EQ(b->getScale(), 1.f) << c.name;
@@ -353,10 +381,10 @@ TEST_F(UiTest, ButtonHitsUseItsBoxInTheParentsSpace) {
         Vec2 world;
         int fires;
     } cases[] = {
-        {Vec2(420, 568), 1},       // centre: (320 + 2·50, 568)
-        {Vec2(420 + 38, 568), 1},  // inside the upright box (half width 20 × 2)
-        {Vec2(420 + 42, 568), 0},  // just outside it
-        {Vec2(420, 568 + 98), 1},  // half height 50 × 2
+        {Vec2(420, 568), 1},      // centre: (320 + 2·50, 568)
+        {Vec2(420 + 38, 568), 1}, // inside the upright box (half width 20 × 2)
+        {Vec2(420 + 42, 568), 0}, // just outside it
+        {Vec2(420, 568 + 98), 1}, // half height 50 × 2
         {Vec2(420, 568 + 102), 0},
     };
     for (const Case& c : cases) {
@@ -397,7 +425,8 @@ TEST_F(UiTest, ButtonsAndMenusFadeWithWhatTheyHold) {
     Director::getInstance()->setRenderer(&rec);
     const Rect whole(0, 0, 40, 40); // one piece each
     auto* b = ControlButton::create(Scale9Sprite::createWithTexture(blankTexture(40, 40), whole, whole));
-    auto* item = MenuItemSprite::create(Scale9Sprite::createWithTexture(blankTexture(40, 40), whole, whole), nullptr);
+    auto* item =
+        MenuItemSprite::create(Scale9Sprite::createWithTexture(blankTexture(40, 40), whole, whole), nullptr);
     Menu* menu = Menu::create(item);
     scene()->addChild(b);
     scene()->addChild(menu);
@@ -445,14 +474,19 @@ TEST_F(UiTest, MenuActivatesTheItemUnderTheLiftedTouch) {
         std::vector<std::pair<TouchPhase, Vec2>> touches;
         std::vector<std::string> fired;
     } cases[] = {
-        {"slide from a to b", {{TouchPhase::BEGAN, onA}, {TouchPhase::MOVED, onB}, {TouchPhase::ENDED, onB}}, {"b"}},
-        {"slide off", {{TouchPhase::BEGAN, onA}, {TouchPhase::MOVED, nowhere}, {TouchPhase::ENDED, nowhere}}, {}},
+        {"slide from a to b",
+         {{TouchPhase::BEGAN, onA}, {TouchPhase::MOVED, onB}, {TouchPhase::ENDED, onB}},
+         {"b"}},
+        {"slide off",
+         {{TouchPhase::BEGAN, onA}, {TouchPhase::MOVED, nowhere}, {TouchPhase::ENDED, nowhere}},
+         {}},
         {"between the items", {{TouchPhase::BEGAN, nowhere}, {TouchPhase::ENDED, onA}}, {}},
         {"cancelled", {{TouchPhase::BEGAN, onB}, {TouchPhase::CANCELLED, onB}}, {}},
     };
     for (const Case& c : cases) {
         fired.clear();
-        for (auto& [phase, p] : c.touches) touch(phase, p);
+        for (auto& [phase, p] : c.touches)
+            touch(phase, p);
         EXPECT_EQ(fired, c.fired) << c.name;
         EXPECT_EQ(menu->getSelectedItem(), nullptr) << c.name;
         EXPECT_FALSE(a->isSelected() || b->isSelected()) << c.name;
@@ -471,10 +505,11 @@ TEST_F(UiTest, MenuCallbackMayRemoveTheMenu) {
     Node* layer = Node::create();
     scene()->addChild(layer);
     int fired = 0;
-    auto* ok = MenuItemSprite::create(Scale9Sprite::createWithTexture(blankTexture(80, 80)), nullptr, [&](Ref*) {
-        ++fired;
-        layer->removeFromParent();
-    });
+    auto* ok =
+        MenuItemSprite::create(Scale9Sprite::createWithTexture(blankTexture(80, 80)), nullptr, [&](Ref*) {
+            ++fired;
+            layer->removeFromParent();
+        });
     ok->setPosition(100, 100);
     Menu* menu = Menu::create(ok);
     menu->setPosition(Vec2::ZERO);

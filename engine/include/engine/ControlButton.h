@@ -37,8 +37,12 @@ enum class ControlEvent : unsigned {
     TOUCH_CANCEL = 1 << 7,
     VALUE_CHANGED = 1 << 8,
 };
-inline ControlEvent operator|(ControlEvent a, ControlEvent b) { return ControlEvent(unsigned(a) | unsigned(b)); }
-inline bool operator&(ControlEvent a, ControlEvent b) { return (unsigned(a) & unsigned(b)) != 0; }
+inline ControlEvent operator|(ControlEvent a, ControlEvent b) {
+    return ControlEvent(unsigned(a) | unsigned(b));
+}
+inline bool operator&(ControlEvent a, ControlEvent b) {
+    return (unsigned(a) & unsigned(b)) != 0;
+}
 
 class ControlButton : public Node {
 public:

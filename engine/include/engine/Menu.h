@@ -94,8 +94,7 @@ class Menu : public Layer {
 public:
     static Menu* create() { return createWithArray({}); }
     // Menu::create(a, b, c); null items are skipped.
-    template <typename... Items>
-    static Menu* create(MenuItem* first, Items... rest) {
+    template <typename... Items> static Menu* create(MenuItem* first, Items... rest) {
         return createWithArray(std::vector<MenuItem*>{first, static_cast<MenuItem*>(rest)...});
     }
     static Menu* createWithArray(const std::vector<MenuItem*>& items);

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <set>
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,7 +112,9 @@ void unmapFont(const std::string& path) {
 
 // ---- Impl -------------------------------------------------------------------
 
-FontAtlas::Impl::~Impl() { clear(); }
+FontAtlas::Impl::~Impl() {
+    clear();
+}
 
 void FontAtlas::Impl::clear() {
     for (auto& p : pages)
@@ -141,8 +143,8 @@ bool FontAtlas::Impl::open(FontAtlas& atlas) {
     if (!font) {
         if (!mapped.empty()) unmapFont(mapped);
         mapped.clear();
-        logTagged(TAG, "cannot open font %s (face %d, size %d): %s", atlas._path.c_str(), atlas._face, atlas._size,
-                  TTF_GetError());
+        logTagged(TAG, "cannot open font %s (face %d, size %d): %s", atlas._path.c_str(), atlas._face,
+                  atlas._size, TTF_GetError());
         return false;
     }
     failed = false;
@@ -173,7 +175,8 @@ int FontAtlas::Impl::kerning(char32_t prev, char32_t ch) {
 int FontAtlas::Impl::measure(const std::u32string& line) {
     if (!font || line.empty()) return 0;
     std::string utf8;
-    for (char32_t c : line) detail::appendUtf8(utf8, c);
+    for (char32_t c : line)
+        detail::appendUtf8(utf8, c);
     int w = 0, h = 0;
     if (TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) return 0;
     return w;
@@ -197,7 +200,8 @@ const FontAtlas::Impl::Glyph& FontAtlas::Impl::bitmap(FontAtlas& atlas, char32_t
         return g;
     }
     SDL_Surface* conv = s;
-    if (s->format->format != SDL_PIXELFORMAT_ARGB8888) conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (s->format->format != SDL_PIXELFORMAT_ARGB8888)
+        conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     int w = std::min(conv ? conv->w : 0, PAGE_SIZE), h = std::min(conv ? conv->h : 0, PAGE_SIZE);
 
     if (pages.empty() || penX + w > PAGE_SIZE) {
@@ -223,7 +227,8 @@ const FontAtlas::Impl::Glyph& FontAtlas::Impl::bitmap(FontAtlas& atlas, char32_t
             const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) +
                                                                 size_t(y) * size_t(conv->pitch));
             uint8_t* dst = &page.alpha[size_t(penY + y) * PAGE_SIZE + size_t(penX)];
-            for (int x = 0; x < w; ++x) dst[x] = uint8_t(row[x] >> 24);
+            for (int x = 0; x < w; ++x)
+                dst[x] = uint8_t(row[x] >> 24);
         }
         SDL_UnlockSurface(conv);
         if (conv != s) SDL_FreeSurface(conv);
@@ -242,13 +247,21 @@ FontAtlas::FontAtlas(const std::string& path, int face, int size)
 
 FontAtlas::~FontAtlas() = default;
 
-bool FontAtlas::isUsable() { return _impl->open(*this); }
+bool FontAtlas::isUsable() {
+    return _impl->open(*this);
+}
 
-float FontAtlas::getFontLineSkip() { return isUsable() ? float(_impl->lineSkip) : 0.f; }
+float FontAtlas::getFontLineSkip() {
+    return isUsable() ? float(_impl->lineSkip) : 0.f;
+}
 
-float FontAtlas::getLineHeight() { return _lineHeight > 0 ? _lineHeight : getFontLineSkip(); }
+float FontAtlas::getLineHeight() {
+    return _lineHeight > 0 ? _lineHeight : getFontLineSkip();
+}
 
-void FontAtlas::setLineHeight(float h) { _lineHeight = h; }
+void FontAtlas::setLineHeight(float h) {
+    _lineHeight = h;
+}
 
 size_t FontAtlas::getCachedGlyphCount() const {
     size_t n = 0;
@@ -257,7 +270,9 @@ size_t FontAtlas::getCachedGlyphCount() const {
     return n;
 }
 
-size_t FontAtlas::getPageCount() const { return _impl->pages.size(); }
+size_t FontAtlas::getPageCount() const {
+    return _impl->pages.size();
+}
 
 Texture2D* FontAtlas::getPageTexture(size_t index) {
     if (index >= _impl->pages.size()) return nullptr;
@@ -265,7 +280,8 @@ Texture2D* FontAtlas::getPageTexture(size_t index) {
     if (p.synced != p.version || !p.texture) {
         const int n = Impl::PAGE_SIZE;
         std::vector<uint8_t> rgba(size_t(n) * n * 4, 255);
-        for (size_t i = 0; i < p.alpha.size(); ++i) rgba[i * 4 + 3] = p.alpha[i];
+        for (size_t i = 0; i < p.alpha.size(); ++i)
+            rgba[i * 4 + 3] = p.alpha[i];
         if (!p.texture) {
             p.texture = Texture2D::createWithRGBA(rgba.data(), n, n);
             p.texture->retain();
@@ -277,7 +293,9 @@ Texture2D* FontAtlas::getPageTexture(size_t index) {
     return p.texture;
 }
 
-void FontAtlas::purge() { _impl->clear(); }
+void FontAtlas::purge() {
+    _impl->clear();
+}
 
 // ---- FontAtlasCache ---------------------------------------------------------
 
@@ -293,7 +311,8 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config) {
             path = SYSTEM_CJK_FONT;
             face = sc;
             if (warned.insert(name).second)
-                logTagged(TAG, "font \"%s\" not found, using %s (face %d)", name.c_str(), SYSTEM_CJK_FONT, face);
+                logTagged(TAG, "font \"%s\" not found, using %s (face %d)", name.c_str(), SYSTEM_CJK_FONT,
+                          face);
         } else {
             path = name;
             if (warned.insert(name).second) logTagged(TAG, "font \"%s\" not found", name.c_str());
@@ -309,9 +328,12 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config) {
 }
 
 void FontAtlasCache::purgeCachedData() {
-    for (auto& [key, atlas] : atlases()) atlas->purge();
+    for (auto& [key, atlas] : atlases())
+        atlas->purge();
 }
 
-unsigned FontAtlasCache::getRasterisationCount() { return g_rasterised; }
+unsigned FontAtlasCache::getRasterisationCount() {
+    return g_rasterised;
+}
 
 } // namespace engine

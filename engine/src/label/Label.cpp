@@ -14,7 +14,9 @@ namespace engine {
 
 namespace {
 
-bool isWordChar(char32_t c) { return c < 0x2E80 && c != U' ' && c != U'\t'; }
+bool isWordChar(char32_t c) {
+    return c < 0x2E80 && c != U' ' && c != U'\t';
+}
 
 // Splits at "\n", then greedily at maxWidth (> 0): a word of Latin letters
 // moves to the next line whole when it can; CJK breaks between any two glyphs.
@@ -43,11 +45,13 @@ std::vector<std::u32string> breakLines(FontAtlas::Impl& font, const std::u32stri
             std::u32string carry;
             if (isWordChar(ch)) {
                 size_t k = cur.size();
-                while (k > 0 && isWordChar(cur[k - 1])) --k;
+                while (k > 0 && isWordChar(cur[k - 1]))
+                    --k;
                 if (k > 0) {
                     carry = cur.substr(k);
                     cur.erase(k);
-                    while (!cur.empty() && cur.back() == U' ') cur.pop_back();
+                    while (!cur.empty() && cur.back() == U' ')
+                        cur.pop_back();
                 }
             }
             lines.push_back(carry);
@@ -68,7 +72,9 @@ std::vector<std::u32string> breakLines(FontAtlas::Impl& font, const std::u32stri
 
 } // namespace
 
-Label::Label() { _anchorPoint = Vec2(0.5f, 0.5f); }
+Label::Label() {
+    _anchorPoint = Vec2(0.5f, 0.5f);
+}
 
 Label::~Label() {
     if (_texture) _texture->release();
@@ -110,7 +116,9 @@ void Label::setString(const std::string& text) {
     layout();
 }
 
-void Label::setAlignment(TextHAlignment h) { setAlignment(h, _vAlign); }
+void Label::setAlignment(TextHAlignment h) {
+    setAlignment(h, _vAlign);
+}
 
 void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
     if (h == _hAlign && v == _vAlign) return;
@@ -158,7 +166,8 @@ void Label::layout() {
             prev = ch;
         }
         // Measured ink starts at 0 even when the first glyph reaches left of its pen.
-        for (auto& g : line.glyphs) g.x -= leftInk;
+        for (auto& g : line.glyphs)
+            g.x -= leftInk;
         line.width = float(font.measure(chars));
         widest = std::max(widest, line.width);
         _lines.push_back(std::move(line));
@@ -170,7 +179,9 @@ void Label::layout() {
 
 namespace {
 
-int designPixelSize(float fontSize) { return std::max(1, int(std::lround(fontSize))); }
+int designPixelSize(float fontSize) {
+    return std::max(1, int(std::lround(fontSize)));
+}
 
 // Design units to frame pixels of the GL view (uniform under show-all).
 float viewScale() {
@@ -218,9 +229,13 @@ void Label::compose(float pixelScale) {
     const float boxHeight = _contentSize.height * k;
     const float boxWidth = _contentSize.width * k;
     float top = boxHeight;
-    if (_vAlign == TextVAlignment::CENTER) top = boxHeight - (boxHeight - textHeight) * 0.5f;
-    else if (_vAlign == TextVAlignment::BOTTOM) top = textHeight;
-    const float align = _hAlign == TextHAlignment::LEFT ? 0.f : _hAlign == TextHAlignment::CENTER ? 0.5f : 1.f;
+    if (_vAlign == TextVAlignment::CENTER)
+        top = boxHeight - (boxHeight - textHeight) * 0.5f;
+    else if (_vAlign == TextVAlignment::BOTTOM)
+        top = textHeight;
+    const float align = _hAlign == TextHAlignment::LEFT     ? 0.f
+                        : _hAlign == TextHAlignment::CENTER ? 0.5f
+                                                            : 1.f;
 
     struct Cell {
         const FontAtlas::Impl::Glyph* g;
@@ -254,12 +269,14 @@ void Label::compose(float pixelScale) {
     if (!any) return clearTexture();
     const int w = int(maxX - minX), h = int(maxY - minY);
     std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 255);
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 0;
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 0;
     for (const Cell& c : cells) {
         const auto& page = font.pages[size_t(c.g->page)];
         int dx = int(c.left - minX), dy = int(maxY - c.top);
         for (int y = 0; y < c.g->h; ++y) {
-            const uint8_t* src = &page.alpha[size_t(c.g->y + y) * FontAtlas::Impl::PAGE_SIZE + size_t(c.g->x)];
+            const uint8_t* src =
+                &page.alpha[size_t(c.g->y + y) * FontAtlas::Impl::PAGE_SIZE + size_t(c.g->x)];
             uint8_t* dst = &rgba[(size_t(dy + y) * size_t(w) + size_t(dx)) * 4 + 3];
             for (int x = 0; x < c.g->w; ++x, dst += 4) {
                 unsigned a = src[x];
@@ -286,8 +303,8 @@ void Label::draw(Renderer* renderer, const AffineTransform& transform) {
     Color4B tint(uint8_t(_textColor.r * c.r / 255), uint8_t(_textColor.g * c.g / 255),
                  uint8_t(_textColor.b * c.b / 255), uint8_t(_textColor.a * _displayedOpacity / 255));
     renderer->drawTexture(_texture, Rect(Vec2::ZERO, _texture->getContentSize()), _textureSize,
-                          transform.concat(AffineTransform::translation(_textureOrigin.x, _textureOrigin.y)), tint,
-                          false, false);
+                          transform.concat(AffineTransform::translation(_textureOrigin.x, _textureOrigin.y)),
+                          tint, false, false);
 }
 
 } // namespace engine

@@ -13,7 +13,9 @@ namespace {
 constexpr float TITLE_MARGIN_X = 8, TITLE_MARGIN_Y = 2;
 } // namespace
 
-ControlButton::ControlButton() { _anchorPoint = Vec2(0.5f, 0.5f); }
+ControlButton::ControlButton() {
+    _anchorPoint = Vec2(0.5f, 0.5f);
+}
 
 ControlButton::~ControlButton() {
     for (Scale9Sprite*& b : _backgrounds)
@@ -22,7 +24,9 @@ ControlButton::~ControlButton() {
     if (_listener) _listener->release();
 }
 
-ControlButton* ControlButton::create(Scale9Sprite* background) { return create(nullptr, background); }
+ControlButton* ControlButton::create(Scale9Sprite* background) {
+    return create(nullptr, background);
+}
 
 ControlButton* ControlButton::create(Node* title, Scale9Sprite* background) {
     return makeAutoreleasedWith<ControlButton>(
@@ -47,8 +51,10 @@ bool ControlButton::initWithTitleAndBackground(Node* title, Scale9Sprite* backgr
     _listener->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
     _listener->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
     _listener->onTouchCancelled = [this](Touch*, Event*) { onTouchCancelled(); };
-    if (background) setBackgroundSpriteForState(background, State::NORMAL);
-    else needsLayout();
+    if (background)
+        setBackgroundSpriteForState(background, State::NORMAL);
+    else
+        needsLayout();
     return true;
 }
 
@@ -57,7 +63,8 @@ void ControlButton::onEnter() {
     // Registered on the first entry (and again after the dispatcher was cleared);
     // leaving the scene only pauses it.
     if (!_listener->isRegistered())
-        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener, this);
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener,
+                                                                                              this);
 }
 
 // ---- look -----------------------------------------------------------------------
@@ -78,7 +85,9 @@ void ControlButton::setBackgroundSpriteForState(Scale9Sprite* sprite, State stat
     needsLayout();
 }
 
-Scale9Sprite* ControlButton::getBackgroundSpriteForState(State state) const { return _backgrounds[int(state)]; }
+Scale9Sprite* ControlButton::getBackgroundSpriteForState(State state) const {
+    return _backgrounds[int(state)];
+}
 
 Scale9Sprite* ControlButton::getBackgroundSprite() const {
     Scale9Sprite* s = _backgrounds[int(getState())];
@@ -166,7 +175,8 @@ void ControlButton::sendActionsForControlEvents(ControlEvent event) {
     if (run.empty()) return;
     // A handler may remove the button; keep it alive until all have run.
     retain();
-    for (auto& h : run) h(this, event);
+    for (auto& h : run)
+        h(this, event);
     release();
 }
 
@@ -175,7 +185,9 @@ bool ControlButton::isPointInside(const Vec2& world) const {
     return getBoundingBox().containsPoint(p);
 }
 
-bool ControlButton::isTouchInside(Touch* touch) const { return touch && isPointInside(touch->getLocation()); }
+bool ControlButton::isTouchInside(Touch* touch) const {
+    return touch && isPointInside(touch->getLocation());
+}
 
 bool ControlButton::onTouchBegan(Touch* touch) {
     if (!_enabled || !_visible || _pushed || !isTouchInside(touch)) return false;

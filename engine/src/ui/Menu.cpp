@@ -8,10 +8,13 @@ namespace engine {
 
 // ---- MenuItem ---------------------------------------------------------------------
 
-MenuItem::MenuItem() { _anchorPoint = Vec2(0.5f, 0.5f); }
+MenuItem::MenuItem() {
+    _anchorPoint = Vec2(0.5f, 0.5f);
+}
 
 MenuItem* MenuItem::create(Callback callback) {
-    return makeAutoreleasedWith<MenuItem>([&](MenuItem* m) { return m->initWithCallback(std::move(callback)); });
+    return makeAutoreleasedWith<MenuItem>(
+        [&](MenuItem* m) { return m->initWithCallback(std::move(callback)); });
 }
 
 bool MenuItem::initWithCallback(Callback callback) {
@@ -72,8 +75,12 @@ void MenuItemSprite::setNormalImage(Node* image) {
     if (_normal) setContentSize(_normal->getContentSize());
 }
 
-void MenuItemSprite::setSelectedImage(Node* image) { replace(_selectedImage, image, SELECTED_TAG); }
-void MenuItemSprite::setDisabledImage(Node* image) { replace(_disabled, image, DISABLED_TAG); }
+void MenuItemSprite::setSelectedImage(Node* image) {
+    replace(_selectedImage, image, SELECTED_TAG);
+}
+void MenuItemSprite::setDisabledImage(Node* image) {
+    replace(_disabled, image, DISABLED_TAG);
+}
 
 void MenuItemSprite::selected() {
     MenuItem::selected();
@@ -92,8 +99,10 @@ void MenuItemSprite::setEnabled(bool enabled) {
 
 void MenuItemSprite::updateImagesVisibility() {
     Node* shown = _normal;
-    if (!_enabled && _disabled) shown = _disabled;
-    else if (_enabled && _selected && _selectedImage) shown = _selectedImage;
+    if (!_enabled && _disabled)
+        shown = _disabled;
+    else if (_enabled && _selected && _selectedImage)
+        shown = _selectedImage;
     for (Node* n : {_normal, _selectedImage, _disabled})
         if (n) n->setVisible(n == shown);
 }
@@ -101,10 +110,13 @@ void MenuItemSprite::updateImagesVisibility() {
 // ---- MenuItemImage ------------------------------------------------------------------
 
 namespace {
-Node* picture(const std::string& file) { return file.empty() ? nullptr : Sprite::create(file); }
+Node* picture(const std::string& file) {
+    return file.empty() ? nullptr : Sprite::create(file);
+}
 } // namespace
 
-MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected, Callback callback) {
+MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected,
+                                     Callback callback) {
     return create(normal, selected, "", std::move(callback));
 }
 
@@ -154,7 +166,8 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
 void Menu::onEnter() {
     Layer::onEnter();
     if (!_listener->isRegistered())
-        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener, this);
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener,
+                                                                                              this);
 }
 
 MenuItem* Menu::getItemAt(const Vec2& world) {

@@ -9,13 +9,17 @@
 
 namespace engine {
 
-Scale9Sprite::Scale9Sprite() { _anchorPoint = Vec2(0.5f, 0.5f); }
+Scale9Sprite::Scale9Sprite() {
+    _anchorPoint = Vec2(0.5f, 0.5f);
+}
 
 Scale9Sprite::~Scale9Sprite() {
     if (_texture) _texture->release();
 }
 
-Scale9Sprite* Scale9Sprite::create(const std::string& file) { return create(file, Rect::ZERO, Rect::ZERO); }
+Scale9Sprite* Scale9Sprite::create(const std::string& file) {
+    return create(file, Rect::ZERO, Rect::ZERO);
+}
 
 Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& file) {
     return create(file, Rect::ZERO, capInsets);
@@ -53,7 +57,8 @@ void Scale9Sprite::setCapInsets(const Rect& insets) {
     }
     // Keep the centre inside the rectangle so no piece reads outside it.
     float x = std::clamp(insets.origin.x, 0.f, w), y = std::clamp(insets.origin.y, 0.f, h);
-    _insets = Rect(x, y, std::clamp(insets.size.width, 0.f, w - x), std::clamp(insets.size.height, 0.f, h - y));
+    _insets =
+        Rect(x, y, std::clamp(insets.size.width, 0.f, w - x), std::clamp(insets.size.height, 0.f, h - y));
 }
 
 void Scale9Sprite::setContentSize(const Size& size) {
@@ -96,7 +101,8 @@ std::vector<Scale9Sprite::Piece> Scale9Sprite::pieces() const {
         float x = 0;
         for (int col = 0; col < 3; ++col) {
             if (srcW[col] > 0 && srcH[row] > 0 && dw[col] > 0 && dh[row] > 0)
-                out.push_back({Rect(srcX[col], srcY[row], srcW[col], srcH[row]), Rect(x, y, dw[col], dh[row])});
+                out.push_back(
+                    {Rect(srcX[col], srcY[row], srcW[col], srcH[row]), Rect(x, y, dw[col], dh[row])});
             x += dw[col];
         }
         y += dh[row];
@@ -109,8 +115,8 @@ void Scale9Sprite::draw(Renderer* renderer, const AffineTransform& transform) {
     Color4B tint(_displayedColor, _displayedOpacity);
     for (const Piece& p : pieces())
         renderer->drawTexture(_texture, p.src, p.dst.size,
-                              transform.concat(AffineTransform::translation(p.dst.origin.x, p.dst.origin.y)), tint,
-                              false, false);
+                              transform.concat(AffineTransform::translation(p.dst.origin.x, p.dst.origin.y)),
+                              tint, false, false);
 }
 
 } // namespace engine
