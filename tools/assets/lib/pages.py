@@ -35,7 +35,12 @@ def split_pages(body):
     return pages
 
 
-def help_pages():
+def warn(msg):
+    import sys
+    print("assets: " + msg, file=sys.stderr)
+
+
+def help_pages(report=False):
     body = read_text("help.txt")
     pages = split_pages(body) if body else []
     out = []
@@ -44,6 +49,8 @@ def help_pages():
             lines = pages[i].split("\n")
             out.append((lines[0].strip(), "\n".join(lines[1:]).strip("\n")))
         else:
+            if report and body:
+                warn("help.txt has no page %d; drawing a placeholder" % (i + 1))
             out.append(("游戏说明", "说明文字准备中。"))
     return out
 
@@ -148,7 +155,7 @@ def _vignette(c, idx, x, y, w, h):
 def help_page(i):
     """A card 600 x 640 at the screen centre: it keeps clear of the menu banner (y 304..368)
     and the back button (y -342..-414), which stay usable while the help is open."""
-    title, body = help_pages()[i]
+    title, body = help_pages(report=(i == 0))[i]
     w, h = 600, 640
     p = Pic(w, h)
     c = p.ctx
@@ -199,6 +206,8 @@ def ending_picture(g, page):
     if pages and page < len(pages) and pages[page].strip():
         body = pages[page]
     else:
+        if read_text("endings.txt"):
+            warn("endings.txt has no page %d for guest %d; drawing a placeholder" % (page + 1, g))
         body = ["那一夜的关东煮，\n格外温暖。", "后来的事，\n就留给下一个夜晚吧。"][page]
     p = Pic(640, 960)
     c = p.ctx
@@ -216,11 +225,14 @@ def ending_picture(g, page):
         for x in (90, 550):
             icons.lantern(c, x, 120, 90)
         people.draw_person(c, d, 3, 320 - 110 * 1.5, 40, 1.5)
-        c.rectangle(0, 470, 640, 30)
-        paint(c, fill="#c89058", stroke=INK, lw=3)
-        rrect(c, 40, 540, 560, 380, 24)
+        # the counter hides the figure's cut-off lower edge
+        c.rectangle(-4, 470, 648, 20)
+        paint(c, fill="#d8a068", stroke=INK, lw=3)
+        c.rectangle(-4, 490, 648, 60)
+        paint(c, fill=vgrad(490, 550, [(0, "#9a6238"), (1, "#6a3e20")]), stroke=INK, lw=3)
+        rrect(c, 40, 570, 560, 360, 24)
         paint(c, fill=(0.05, 0.04, 0.15, 0.6), stroke=(0.91, 0.71, 0.42, 0.8), lw=3)
-        text(c, body, 320, 730, 30, color="#fff1c8", width=500, spacing=12, max_height=350)
+        text(c, body, 320, 750, 30, color="#fff1c8", width=500, spacing=12, max_height=330)
     else:
         c.set_source(vgrad(0, 960, [(0, "#1d2062"), (1, "#10123a")]))
         c.paint()
@@ -228,8 +240,8 @@ def ending_picture(g, page):
         rrect(c, 40, 60, 560, 700, 24)
         paint(c, fill=(0.05, 0.04, 0.15, 0.55), stroke=(0.91, 0.71, 0.42, 0.8), lw=3)
         text(c, body, 320, 410, 30, color="#fff1c8", width=500, spacing=12, max_height=660)
-        people.draw_person(c, people.OWNER, 1, 240, 780, 0.5)
-        text(c, "～ 完 ～", 320, 900, 34, color="#ffd98a", outline="#14163d", ow=3)
+        people.draw_person(c, people.OWNER, 1, 320 - 55, 700, 0.5)
+        text(c, "～ 完 ～", 320, 915, 34, color="#ffd98a", outline="#14163d", ow=3)
     return p
 
 
