@@ -63,22 +63,37 @@ def city(c, base, key="city", dark="#1a1a44", light="#ffd98a"):
         x += bw + rnd.randint(0, 8)
 
 
-def viaduct(c, y, train=True):
-    # an elevated railway far behind the stall
-    c.rectangle(0, y, W, 14)
-    paint(c, fill="#161636")
-    for x in range(10, W, 90):
-        c.rectangle(x, y + 14, 12, 70)
-        paint(c, fill="#161636")
-        c.move_to(x + 12, y + 14)
-        c.curve_to(x + 40, y + 44, x + 60, y + 44, x + 90, y + 14)
-        paint(c, stroke="#161636", lw=6)
+def viaduct(c, y, train=True, k=1.0, ground=None, color="#181838"):
+    """The railway bridge the stall stands near: a deck, arches and pillars, a lit train."""
+    deck = 16 * k
+    ground = ground if ground is not None else y + 90 * k
+    span = 120 * k
+    # pillars and arches first, the deck over them
+    x = -span * 0.3
+    while x < W + span:
+        c.rectangle(x, y + deck, 16 * k, ground - y - deck)
+        paint(c, fill=color)
+        c.move_to(x + 16 * k, y + deck)
+        c.curve_to(x + span * 0.4, y + deck + 40 * k, x + span * 0.6, y + deck + 40 * k, x + span, y + deck)
+        paint(c, stroke=color, lw=8 * k)
+        x += span
+    c.rectangle(0, y, W, deck)
+    paint(c, fill=color)
+    for gx in range(0, W, int(24 * k)):
+        c.rectangle(gx, y - 10 * k, 3 * k, 10 * k)
+        paint(c, fill=color)
+    c.rectangle(0, y - 12 * k, W, 3 * k)
+    paint(c, fill=color)
     if train:
-        rrect(c, 330, y - 34, 330, 34, 8)
-        paint(c, fill="#2a2a56")
-        for wx in range(342, 650, 30):
-            rrect(c, wx, y - 28, 20, 14, 3)
-            paint(c, fill=(1, 0.88, 0.6, 0.9))
+        tx = 300
+        rrect(c, tx, y - 46 * k, W - tx + 20, 36 * k, 8 * k)
+        paint(c, fill="#2c2c5c")
+        wx = tx + 12 * k
+        while wx < W:
+            rrect(c, wx, y - 40 * k, 22 * k, 16 * k, 3 * k)
+            paint(c, fill=(1, 0.88, 0.6, 0.92))
+            wx += 32 * k
+        glow(c, tx + 10, y - 28 * k, 40 * k, "#fff2c0", 0.35)
 
 
 def lantern_big(c, cx, cy, s, label="关东煮"):
@@ -111,8 +126,8 @@ def stall_back():
     c = p.ctx
     sky(c, 0, 720, "stall-sky", 110)
     moon(c, 470, 260, 34)
-    city(c, 640, "stall-city")
-    viaduct(c, 560)
+    city(c, 660, "stall-city", dark="#1c1c4a")
+    viaduct(c, 420, k=1.3, ground=700)
     # street lamp on the left
     c.rectangle(96, 380, 8, 300)
     paint(c, fill="#1c1c3a")
@@ -244,8 +259,8 @@ def title_back():
     c = p.ctx
     sky(c, 0, 1000, "title-sky", 160)
     moon(c, 500, 170, 46)
-    city(c, 900, "title-city", dark="#17173e")
-    viaduct(c, 830)
+    viaduct(c, 700, k=1.1, ground=980, color="#15153a")
+    city(c, 900, "title-city", dark="#1c1c48")
     c.rectangle(0, 970, W, H - 970)
     paint(c, fill=vgrad(970, H, [(0, "#2a2440"), (1, "#120f22")]))
     glow(c, 320, 960, 380, GLOW, 0.55)
