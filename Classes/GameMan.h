@@ -65,9 +65,9 @@ public:
         int value = 0;
     };
 
-    static const int MONEY_MAX = 999999999;
+    static constexpr int MONEY_MAX = 999999999;
     static constexpr float POT_FULL_TIME = 10800.0f;
-    static const int POT_LEVELS = 16;
+    static constexpr int POT_LEVELS = 16;
     // The fixed order the twelve guests are listed in.
     static constexpr int GUEST_ORDER[12] = {2, 3, 4, 0, 1, 6, 7, 10, 11, 5, 8, 9};
 

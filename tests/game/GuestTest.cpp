@@ -111,6 +111,7 @@ TEST_F(GuestTest, VisitFromFadeInToGone) {
     r.seatTalksLeft[0] = 1;
     r.seatBill[0] = 0;
     restartStall();
+    PlayerRecordData& rec = record();
     GuestMan* gm = game()->GetGuestMan();
     gm->SetAppearTimer(-1e9f);
     Guest* g = gm->GetGuest(0);
@@ -123,20 +124,20 @@ TEST_F(GuestTest, VisitFromFadeInToGone) {
     EXPECT_EQ(g->GetStatus(), Guest::GUEST_SEATED);
     // The owner's welcome and the guest's arrival line.
     EXPECT_EQ(game()->GetWindows().size(), windowsBefore + 2);
-    EXPECT_EQ(r.seatStatus[0], Guest::GUEST_SEATED);
+    EXPECT_EQ(rec.seatStatus[0], Guest::GUEST_SEATED);
 
     // Its one balloon: the guest waits for it to be collected before asking to pay.
     g->Update(10);
     ASSERT_EQ(floatingBalloons().size(), 1u);
     EXPECT_EQ(g->GetStatus(), Guest::GUEST_SEATED);
-    r.potTime = 10800;
+    rec.potTime = 10800;
     int unit = game()->GetChargeUnit();
     Balloon* b = floatingBalloons()[0];
     int rank = b->GetData()->rank;
     tapAt(b->GetPos());
     EXPECT_EQ(g->GetCharge(), (rank + 1) * unit);
-    EXPECT_EQ(r.textCount[3][b->GetData()->GetIndex()], 1);
-    EXPECT_EQ(r.guestPoints[3], rank + 1);
+    EXPECT_EQ(rec.textCount[3][b->GetData()->GetIndex()], 1);
+    EXPECT_EQ(rec.guestPoints[3], rank + 1);
     play(1.5f); // the collect animation ends and the balloon is gone
     EXPECT_TRUE(game()->GetBalloonMan()->GetBalloons().empty());
     // Notices wait for the stall to be idle; drop them so the checkout can start.
@@ -145,16 +146,16 @@ TEST_F(GuestTest, VisitFromFadeInToGone) {
     EXPECT_EQ(g->GetStatus(), Guest::GUEST_CHECKOUT);
     EXPECT_EQ(game()->GetUIState(), GameMan::UI_WINDOW);
 
-    int moneyBefore = r.money;
+    int moneyBefore = rec.money;
     tapAt(Vec2(0, 0));
-    EXPECT_EQ(r.money, moneyBefore + (rank + 1) * unit);
-    EXPECT_EQ(r.seatGuest[0], -1);
+    EXPECT_EQ(rec.money, moneyBefore + (rank + 1) * unit);
+    EXPECT_EQ(rec.seatGuest[0], -1);
     EXPECT_EQ(game()->GetUIState(), GameMan::UI_FREE);
     EXPECT_EQ(g->GetStatus(), Guest::GUEST_FADE_OUT);
     play(1.2f);
     EXPECT_EQ(gm->GetGuest(0) == nullptr || gm->GetGuest(0) != g, true);
     EXPECT_TRUE(game()->GetCoins().empty()) << "the coin landed";
-    EXPECT_EQ(game()->GetMoneyNumber()->GetNumber(), r.money);
+    EXPECT_EQ(game()->GetMoneyNumber()->GetNumber(), rec.money);
 }
 
 TEST_F(GuestTest, FirstEverVisitIsAnnouncedNotGreeted) {

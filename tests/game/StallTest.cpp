@@ -1,0 +1,275 @@
+#include "StallFixture.h"
+
+#include "../../Classes/Balloon.h"
+#include "../../Classes/BalloonData.h"
+#include "../../Classes/BalloonMan.h"
+#include "../../Classes/Guest.h"
+#include "../../Classes/GuestMan.h"
+#include "../../Classes/Number.h"
+
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/Image.h"
+#include "engine/Platform.h"
+#include "engine/Renderer.h"
+#include "engine/Sprite.h"
+
+#include <cmath>
+
+using namespace engine;
+
+namespace {
+
+using StallTest = StallFixture;
+
+TEST_F(StallTest, ANewGameOpensOnAnEmptyStall) {
+    GameMan* gm = startStall();
+    step();
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_NE(gm->GetPotSprite(i), nullptr);
+        EXPECT_FALSE(gm->GetPotSprite(i)->isVisible());
+    }
+    ASSERT_NE(gm->GetPotGauge(), nullptr);
+    EXPECT_EQ(gm->GetPotGauge()->getTextureRect().size.width, 0);
+    ASSERT_NE(gm->GetMoneyNumber(), nullptr);
+    EXPECT_EQ(gm->GetMoneyNumber()->GetDigits().size(), 1u);
+    EXPECT_EQ(gm->GetMoneyNumber()->GetNumber(), 0);
+    EXPECT_EQ(seatedGuests(), 0);
+    EXPECT_TRUE(gm->GetBalloonMan()->GetBalloons().empty());
+    bool music = false;
+    for (auto& r : SimpleAudioEngine::getInstance()->getRecords())
+        if (r.kind == AudioRecord::MUSIC && r.op == AudioRecord::PLAY && r.file == "BGM_Game.ogg") music = true;
+    EXPECT_TRUE(music);
+}
+
+TEST_F(StallTest, PotPiecesFollowTheTimeLeft) {
+    GameMan* gm = startStall();
+    PlayerRecordData& r = record();
+    for (int i = 0; i < 18; ++i) r.foodInPot[i] = 0;
+    r.foodInPot[1] = 1;
+    struct Case {
+        float potTime;
+        int shown;
+        int secondPictures; // pieces on the ingredient's second picture
+    } cases[] = {{10800, 8, 0}, {675 * 12, 8, 4}, {675 * 8, 8, 8}, {675 * 6, 7, 7}, {675, 2, 2}, {0, 0, 0}};
+    Texture2D* second = Sprite::create("oden/od1_02_02.png")->getTexture();
+    for (const Case& c : cases) {
+        r.potTime = c.potTime;
+        gm->UpdatePotSprite();
+        int shown = 0, seconds = 0;
+        for (int i = 0; i < 8; ++i) {
+            Sprite* piece = gm->GetPotSprite(i);
+            if (!piece->isVisible()) continue;
+            ++shown;
+            if (piece->getTexture() == second) ++seconds;
+        }
+        EXPECT_EQ(shown, c.shown) << c.potTime;
+        EXPECT_EQ(seconds, c.secondPictures) << c.potTime;
+    }
+    // A pot with time but nothing in it (a damaged save) shows nothing rather than failing.
+    r.foodInPot[1] = 0;
+    r.potTime = 5000;
+    gm->UpdatePotSprite();
+    for (int i = 0; i < 8; ++i) EXPECT_FALSE(gm->GetPotSprite(i)->isVisible());
+}
+
+TEST_F(StallTest, ASavedStallComesBackWithItsGuestsAndBalloons) {
+    startStall();
+    fillPot();
+    PlayerRecordData& r = record();
+    int guests[2][2] = {{1, 2}, {2, 6}}; // seat, guest
+    for (auto& sg : guests) {
+        r.seatGuest[sg[0]] = sg[1];
+        r.seatStatus[sg[0]] = Guest::GUEST_SEATED;
+        r.seatTalksLeft[sg[0]] = 8;
+        r.seatPhaseTime[sg[0]] = 500;
+        r.guestPoints[sg[1]] = 20;
+    }
+    int ids[5] = {3001, 3002, 7001, 7002, 7003};
+    for (int i = 0; i < 5; ++i) {
+        r.balloonDataId[i] = ids[i];
+        r.balloonSeat[i] = i < 2 ? 1 : 2;
+        r.balloonAge[i] = 100.0f * float(i + 1);
+    }
+    restartStall();
+    GuestMan* gm = game()->GetGuestMan();
+    for (auto& sg : guests) {
+        Guest* g = gm->GetGuest(sg[0]);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->GetGuestIndex(), sg[1]);
+        EXPECT_EQ(g->GetStatus(), Guest::GUEST_SEATED);
+        ASSERT_NE(g->GetSprite(), nullptr);
+        EXPECT_EQ(g->GetSprite()->getPosition(), *Guest::GetPos(sg[0]));
+        EXPECT_EQ(g->GetSprite()->getOpacity(), 255);
+    }
+    EXPECT_EQ(gm->GetGuest(0), nullptr);
+    const auto& balloons = game()->GetBalloonMan()->GetBalloons();
+    ASSERT_EQ(balloons.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(balloons[i]->GetData()->id, ids[i]);
+        EXPECT_FLOAT_EQ(balloons[i]->GetAge(), 100.0f * float(i + 1));
+    }
+}
+
+// The record's invariants after any amount of play.
+void expectSoundRecord(GameMan* gm) {
+    const PlayerRecordData& r = gm->GetPlayerRecord()->data;
+    EXPECT_GE(r.money, 0);
+    EXPECT_LE(r.money, GameMan::MONEY_MAX);
+    EXPECT_GE(r.potTime, 0);
+    EXPECT_GE(r.foodCount, 6);
+    EXPECT_LE(r.foodCount, 18);
+    for (int g = 0; g < 12; ++g)
+        for (int i = 0; i < 30; ++i) {
+            EXPECT_GE(r.textCount[g][i], 0);
+            EXPECT_LE(r.textCount[g][i], 9999);
+        }
+    const Rect& area = Balloon::GetRange();
+    for (Balloon* b : gm->GetBalloonMan()->GetBalloons()) {
+        EXPECT_TRUE(area.containsPoint(b->GetPos()) || b->GetState() != Balloon::BALLOON_FLOATING);
+        EXPECT_GE(b->GetSeat(), 0);
+        EXPECT_LE(b->GetSeat(), 2);
+    }
+    for (int i = 0; i < 30; ++i) {
+        if (r.balloonDataId[i] == 0) continue;
+        EXPECT_NE(BalloonMan::GetBalloonData(r.balloonDataId[i]), nullptr);
+        EXPECT_GE(r.balloonSeat[i], 0);
+        EXPECT_LE(r.balloonSeat[i], 2);
+    }
+    for (int s = 0; s < 3; ++s) {
+        Guest* g = gm->GetGuestMan()->GetGuest(s);
+        if (r.seatGuest[s] != -1) {
+            // A recorded seat always has its guest.
+            ASSERT_NE(g, nullptr) << "seat " << s;
+            EXPECT_EQ(g->GetGuestIndex(), r.seatGuest[s]);
+            EXPECT_EQ(r.seatStatus[s], g->GetStatus());
+        } else if (g) {
+            // Only a guest who has paid may still hold a seat the record calls free.
+            EXPECT_TRUE(g->GetStatus() == Guest::GUEST_FADE_OUT || g->GetStatus() == Guest::GUEST_GONE);
+        }
+    }
+}
+
+TEST_F(StallTest, ThreeHoursOfATappingPlayerThenTwoDaysAway) {
+    GameMan* gm = startStall();
+    fillPot();
+    int checkouts = 0;
+    // Three hours at ten frames a second; the player looks every half second.
+    for (int i = 0; i < 3 * 3600 * 2; ++i) {
+        play(0.5f);
+        if (gm->GetUIState() == GameMan::UI_WINDOW && gm->GetCheckoutWindow()) {
+            tapAt(Vec2(0, 0));
+            ++checkouts;
+        }
+        for (Balloon* b : floatingBalloons()) tapAt(b->GetPos());
+    }
+    const PlayerRecordData& r = record();
+    EXPECT_GT(checkouts, 5);
+    EXPECT_GT(r.money, 0);
+    int collected = 0, visited = 0;
+    for (int g = 0; g < 12; ++g) {
+        if (r.guestPoints[g] >= 0) ++visited;
+        for (int i = 0; i < 30; ++i) collected += r.textCount[g][i] > 0;
+    }
+    EXPECT_GE(visited, 3);
+    EXPECT_GE(collected, 10);
+    expectSoundRecord(gm);
+
+    awayFor(2 * 86400.0);
+    EXPECT_NEAR(gm->GetLastFrameTime(), 2 * 86400.0f, 1.0f);
+    expectSoundRecord(gm);
+    EXPECT_EQ(r.potTime, 0);
+    // Nothing was said while the pot stood empty; whatever still floats has spoiled.
+    for (Balloon* b : floatingBalloons()) EXPECT_GE(b->GetAge(), Balloon::SPOIL_TIME);
+    for (int i = 0; i < 8; ++i) EXPECT_FALSE(gm->GetPotSprite(i)->isVisible());
+
+    // And the same stall after a restart.
+    restartStall();
+    expectSoundRecord(game());
+}
+
+TEST_F(StallTest, AnAbsenceWithAFullPotIsCaughtUpInOneFrame) {
+    GameMan* gm = startStall();
+    fillPot();
+    play(1);
+    awayFor(7200);
+    EXPECT_NEAR(gm->GetLastFrameTime(), 7200, 0.1);
+    EXPECT_NEAR(record().potTime, 10800 - 7201, 1);
+    // Guests came and talked while the app was closed.
+    int said = 0;
+    for (int s = 0; s < 3; ++s) said += record().seatTalkCount[s];
+    EXPECT_GT(said + int(game()->GetBalloonMan()->GetBalloons().size()), 0);
+    expectSoundRecord(gm);
+}
+
+TEST_F(StallTest, TheStallIsDrawnWhereItIsLaidOut) {
+    std::unique_ptr<Renderer> renderer = createSoftwareRenderer(640, 1136);
+    ASSERT_NE(renderer, nullptr);
+    Director::getInstance()->setRenderer(renderer.get());
+    GameMan* gm = startStall();
+    fillPot();
+    PlayerRecordData& r = record();
+    r.money = 12345;
+    r.seatGuest[0] = 0;
+    r.seatStatus[0] = Guest::GUEST_SEATED;
+    r.seatTalksLeft[0] = 9;
+    r.guestPoints[0] = 10;
+    r.balloonDataId[0] = 1003;
+    r.balloonSeat[0] = 0;
+    r.balloonAge[0] = 1;
+    gm = restartStall();
+    gm->GetGuestMan()->SetAppearTimer(-1e9f);
+    Balloon* balloon = gm->GetBalloonMan()->GetBalloons()[0];
+    balloon->setPosition(Vec2(-150, 250));
+    balloon->Velocity() = Vec2(0, 0);
+    step(1.0f / 60);
+    balloon->setPosition(Vec2(-150, 250));
+
+    auto pixelAt = [&](const Vec2& gameLayerPoint) {
+        Vec2 world = toWorld(gameLayerPoint);
+        std::vector<uint8_t> px;
+        // GL-style rows: y counts up from the bottom.
+        renderer->readPixels(int(world.x), int(world.y), 1, 1, px);
+        return (uint32_t(px[0]) << 16) | (uint32_t(px[1]) << 8) | px[2];
+    };
+    auto render = [&] { Director::getInstance()->step(0); };
+
+    struct Probe {
+        const char* what;
+        Node* node;
+        Vec2 at;
+    } probes[] = {
+        {"guest on seat 0", gm->GetGuestMan()->GetGuest(0)->GetSprite(), Vec2(24, -184 + 100)},
+        {"balloon", balloon->GetSprite(), Vec2(-150 - 40, 250)},
+        {"front pot piece", gm->GetPotSprite(6), gm->GetPotSprite(6)->getPosition()},
+        {"pot gauge", gm->GetPotGauge(), Vec2(-252 + 20, 350)},
+        {"money counter", gm->GetMoneyNumber(), Vec2(-28 - 10, 390)},
+    };
+    render();
+    Image shot;
+    std::vector<uint8_t> all;
+    renderer->readPixels(0, 0, 640, 1136, all);
+    // Flip GL rows to a picture for a person to look at.
+    std::vector<uint8_t> topDown(all.size());
+    for (int y = 0; y < 1136; ++y)
+        std::copy(all.begin() + long(y) * 640 * 4, all.begin() + long(y + 1) * 640 * 4,
+                  topDown.begin() + long(1135 - y) * 640 * 4);
+    shot.initWithRawData(topDown.data(), 640, 1136);
+    shot.saveToFile(std::string(ODEN_BINARY_DIR) + "/stall.png", false);
+
+    for (const Probe& p : probes) {
+        ASSERT_NE(p.node, nullptr) << p.what;
+        uint32_t with = pixelAt(p.at);
+        p.node->setVisible(false);
+        render();
+        uint32_t without = pixelAt(p.at);
+        p.node->setVisible(true);
+        render();
+        EXPECT_NE(with, without) << p.what << " is not drawn at its place";
+    }
+    gm = nullptr;
+    stopGame();
+    Director::getInstance()->setRenderer(nullptr);
+}
+
+} // namespace
