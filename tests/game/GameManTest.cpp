@@ -1,6 +1,10 @@
 #include "GameFixture.h"
 
 #include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
 
 #include <climits>
 #include <cmath>
@@ -277,4 +281,46 @@ TEST_F(GameManTest, CheckoutBlocksExitAndTakesTheBackKey) {
     gm->NewFoodArrival(9);
     gm->Update(0);
     EXPECT_EQ(gm->GetWindowRequests().size(), 1u);
+}
+
+namespace {
+
+std::vector<engine::Sprite*> steamPuffs() {
+    std::vector<engine::Sprite*> puffs;
+    for (engine::Node* layerChild : engine::Director::getInstance()->getRunningScene()->getChildren())
+        for (engine::Node* piece : layerChild->getChildren())
+            for (engine::Node* n : piece->getChildren()) {
+                auto* s = dynamic_cast<engine::Sprite*>(n);
+                if (s && s->getTexture() && s->getTexture()->getPath().find("oden/steam.png") != std::string::npos)
+                    puffs.push_back(s);
+            }
+    return puffs;
+}
+
+} // namespace
+
+TEST_F(GameManTest, SteamRisesEveryThreeSecondsOfFramesAndGoes) {
+    GameMan* gm = startGame();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        while (gm->GetFrameCount() < 180 * round - 1) gm->Update(0);
+        EXPECT_TRUE(steamPuffs().empty());
+        gm->Update(0);
+        std::vector<engine::Sprite*> puffs = steamPuffs();
+        EXPECT_GE(puffs.size(), 2u);
+        EXPECT_LE(puffs.size(), 4u);
+        for (engine::Sprite* s : puffs) {
+            EXPECT_EQ(s->getLocalZOrder(), 1);
+            EXPECT_EQ(s->getOpacity(), 0);
+            EXPECT_GE(s->getPositionX(), 0);
+            EXPECT_LT(s->getPositionX(), 100);
+            EXPECT_GE(s->getPositionY(), 16);
+            EXPECT_LT(s->getPositionY(), 32);
+        }
+        // Rise, swell, show and fade over 15 s, then gone.
+        step(0.5f, 15);
+        for (engine::Sprite* s : steamPuffs()) EXPECT_GT(s->getOpacity(), 0);
+        step(0.5f, 16);
+        EXPECT_TRUE(steamPuffs().empty());
+    }
 }
