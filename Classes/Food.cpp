@@ -6,7 +6,7 @@
 #include "engine/TextureCache.h"
 
 const char* const Food::FOOD_NAMES[FOOD_NUM] = {
-    "白玉萝卜", "水煮蛋", "竹轮",   "鱼肉山芋饼", "蒟蒻",   "山芋油豆腐", "油豆腐包", "蒟蒻丝", "牛筋",
+    "白玉萝卜", "水煮蛋",     "竹轮",   "鱼肉山芋饼", "蒟蒻",     "山芋油豆腐", "油豆腐包", "蒟蒻丝", "牛筋",
     "油豆腐",   "德式香肠卷", "甜不辣", "海带卷",     "松阪牛肉", "章鱼脚",     "鸡肉丸",   "松茸",   "龙虾",
 };
 
@@ -19,7 +19,8 @@ const int Food::FOOD_CHARGE[FOOD_NUM] = {
 };
 
 const int Food::FOOD_LEVEL_UP[FOOD_NUM] = {
-    0, 0, 0, 0, 0, 0, 10000, 20000, 30000, 40000, 50000, 60000, 100000, 150000, 200000, 300000, 400000, 500000,
+    0,     0,     0,     0,      0,      0,      10000,  20000,  30000,
+    40000, 50000, 60000, 100000, 150000, 200000, 300000, 400000, 500000,
 };
 
 #define FOOD_POT_PAIR(nn) "oden/od1_" nn "_01.png", "oden/od1_" nn "_02.png"
@@ -44,9 +45,11 @@ struct RectTables {
 
     RectTables() {
         for (int i = 0; i < Food::FOOD_NUM; ++i) {
-            siire[i] = engine::Rect(float(13 + 544 * (i / 6) + 176 * (i % 3)), float(13 + 232 * ((i % 6) / 3)), 166, 214);
+            siire[i] = engine::Rect(float(13 + 544 * (i / 6) + 176 * (i % 3)),
+                                    float(13 + 232 * ((i % 6) / 3)), 166, 214);
             property[i] = engine::Rect(float(8 + 200 * (i % 3)), float(8 + 200 * (i / 3)), 200, 200);
-            favorite[i] = engine::Rect(float(16 + 424 * (i / 6) + 136 * (i % 3)), float(16 + 152 * ((i % 6) / 3)), 120, 120);
+            favorite[i] = engine::Rect(float(16 + 424 * (i / 6) + 136 * (i % 3)),
+                                       float(16 + 152 * ((i % 6) / 3)), 120, 120);
         }
     }
 };
@@ -67,11 +70,13 @@ engine::Sprite* spriteOnSheet(int sheet, const engine::Rect& rect) {
 
 void Food::Init() {
     auto* cache = engine::TextureCache::getInstance();
-    for (int i = 0; i < 4; ++i) _odenTexture[i] = cache->addImage(SHEET_FILES[i]);
+    for (int i = 0; i < 4; ++i)
+        _odenTexture[i] = cache->addImage(SHEET_FILES[i]);
 }
 
 void Food::Term() {
-    for (auto*& texture : _odenTexture) texture = nullptr;
+    for (auto*& texture : _odenTexture)
+        texture = nullptr;
 }
 
 engine::Rect Food::GetSiireRect(int index) {

@@ -53,9 +53,12 @@ void PlayerRecord::Reset() {
     std::memset(&data, 0, sizeof(data));
     data.version = VERSION;
     data.firstPlay = 1;
-    for (int s = 0; s < 3; ++s) data.seatGuest[s] = -1;
-    for (int i = 0; i < 6; ++i) data.foodChosen[i] = 1;
-    for (int g = 0; g < 12; ++g) data.guestPoints[g] = -1;
+    for (int s = 0; s < 3; ++s)
+        data.seatGuest[s] = -1;
+    for (int i = 0; i < 6; ++i)
+        data.foodChosen[i] = 1;
+    for (int g = 0; g < 12; ++g)
+        data.guestPoints[g] = -1;
     data.foodCount = FOOD_MIN;
 }
 
@@ -72,7 +75,8 @@ void PlayerRecord::Load() {
     std::vector<uint8_t> bytes = store->getDataForKey(KEY_DATA);
     if (bytes.size() != sizeof(data)) assertFailed("savedata size not match!");
     // Never past the record, however much is stored.
-    if (!bytes.empty()) std::memcpy(&data, bytes.data(), bytes.size() < sizeof(data) ? bytes.size() : sizeof(data));
+    if (!bytes.empty())
+        std::memcpy(&data, bytes.data(), bytes.size() < sizeof(data) ? bytes.size() : sizeof(data));
     if (data.version != VERSION) {
         assertFailed("read savedata version not match!");
         // Keep the data, but under the current version, or the next save would
@@ -133,8 +137,8 @@ void PlayerRecord::Repair() {
     for (int i = 0; i < 30; ++i) {
         if (d.balloonDataId[i] == 0) continue;
         if (!validBalloonId(d.balloonDataId[i]) || d.balloonSeat[i] < 0) {
-            engine::log("savedata: balloon slot %d (id %d, seat %d) invalid, slot freed", i, d.balloonDataId[i],
-                        d.balloonSeat[i]);
+            engine::log("savedata: balloon slot %d (id %d, seat %d) invalid, slot freed", i,
+                        d.balloonDataId[i], d.balloonSeat[i]);
             d.balloonDataId[i] = 0;
             continue;
         }

@@ -62,7 +62,9 @@ TEST_F(FoodTest, EveryCellLiesOnItsSheetAndNoneOverlap) {
         int slot;
         Rect (*rect)(int);
     };
-    const Sheet sheets[] = {{0, Food::GetSiireRect}, {1, Food::GetSiireRect}, {2, Food::GetPropertyRect},
+    const Sheet sheets[] = {{0, Food::GetSiireRect},
+                            {1, Food::GetSiireRect},
+                            {2, Food::GetPropertyRect},
                             {3, Food::GetFavoriteRect}};
     for (const Sheet& s : sheets) {
         Texture2D* t = Food::_odenTexture[s.slot];
@@ -118,7 +120,8 @@ TEST_F(FoodTest, SpritesShowTheirCellOnTheRightSheet) {
 TEST_F(FoodTest, TermForgetsTheSheets) {
     Food::Init();
     Food::Term();
-    for (auto* t : Food::_odenTexture) EXPECT_EQ(t, nullptr);
+    for (auto* t : Food::_odenTexture)
+        EXPECT_EQ(t, nullptr);
     EXPECT_EQ(Food::CreateFavoriteSprite(0), nullptr);
     EXPECT_TRUE(logged("Food: sheet oden/od3.png not loaded"));
 }

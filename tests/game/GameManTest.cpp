@@ -124,9 +124,10 @@ TEST_F(GameManTest, PotRedrawsOnlyWhenItsLevelChangesOrItRunsEmpty) {
 }
 
 TEST_F(GameManTest, PotLevels) {
-    const std::pair<float, int> cases[] = {{0, 0}, {-5, 0}, {0.001f, 1}, {675, 1}, {675.5f, 2},
-                                           {3600, 6}, {10799, 16}, {10800, 16}};
-    for (auto& c : cases) EXPECT_EQ(GameMan::GetPotLevel(c.first), c.second) << c.first;
+    const std::pair<float, int> cases[] = {{0, 0},      {-5, 0},   {0.001f, 1}, {675, 1},
+                                           {675.5f, 2}, {3600, 6}, {10799, 16}, {10800, 16}};
+    for (auto& c : cases)
+        EXPECT_EQ(GameMan::GetPotLevel(c.first), c.second) << c.first;
 }
 
 TEST_F(GameManTest, ExceptionInsideTheFrameIsLoggedAndSkipsTheRest) {
@@ -156,7 +157,12 @@ TEST_F(GameManTest, ExceptionInsideTheFrameIsLoggedAndSkipsTheRest) {
 TEST_F(GameManTest, SetMoneyClamps) {
     GameMan* gm = startGame();
     const std::pair<int, int> cases[] = {
-        {-5, 0}, {0, 0}, {12345, 12345}, {999999999, 999999999}, {1000000000, 999999999}, {INT_MAX, 999999999},
+        {-5, 0},
+        {0, 0},
+        {12345, 12345},
+        {999999999, 999999999},
+        {1000000000, 999999999},
+        {INT_MAX, 999999999},
         {INT_MIN, 0},
     };
     for (auto& c : cases) {
@@ -175,9 +181,10 @@ TEST_F(GameManTest, SetMoneyClamps) {
 }
 
 TEST_F(GameManTest, OdenLevelByMoney) {
-    const std::pair<int, int> cases[] = {{0, 6},       {9999, 6},   {10000, 7},  {19999, 7},      {20000, 8},
+    const std::pair<int, int> cases[] = {{0, 6},       {9999, 6},    {10000, 7},   {19999, 7},     {20000, 8},
                                          {100000, 13}, {499999, 17}, {500000, 18}, {999999999, 18}};
-    for (auto& c : cases) EXPECT_EQ(GameMan::GetOdenLevel(c.first), c.second) << c.first;
+    for (auto& c : cases)
+        EXPECT_EQ(GameMan::GetOdenLevel(c.first), c.second) << c.first;
 }
 
 TEST_F(GameManTest, PaymentOverTwoThresholdsQueuesTwoIngredientNoticesInOrder) {
@@ -192,8 +199,10 @@ TEST_F(GameManTest, PaymentOverTwoThresholdsQueuesTwoIngredientNoticesInOrder) {
     EXPECT_EQ(record().foodChosen[7], 1);
     EXPECT_EQ(record().foodChosen[8], 0);
     std::vector<std::pair<int, int>> queued;
-    for (auto* r : gm->GetWindowRequests()) queued.push_back({r->type, r->param});
-    EXPECT_EQ(queued, (std::vector<std::pair<int, int>>{{GameMan::WINDOW_NEW_FOOD, 6}, {GameMan::WINDOW_NEW_FOOD, 7}}));
+    for (auto* r : gm->GetWindowRequests())
+        queued.push_back({r->type, r->param});
+    EXPECT_EQ(queued, (std::vector<std::pair<int, int>>{{GameMan::WINDOW_NEW_FOOD, 6},
+                                                        {GameMan::WINDOW_NEW_FOOD, 7}}));
 
     // Spending never takes an ingredient back.
     gm->SubMoney(20000);
@@ -204,13 +213,15 @@ TEST_F(GameManTest, PaymentOverTwoThresholdsQueuesTwoIngredientNoticesInOrder) {
 TEST_F(GameManTest, ChargeUnitSumsUnlockedIngredientsInThePot) {
     GameMan* gm = startGame();
     EXPECT_EQ(gm->GetChargeUnit(), 0);
-    for (int i = 0; i < 3; ++i) record().foodInPot[i] = 1;
+    for (int i = 0; i < 3; ++i)
+        record().foodInPot[i] = 1;
     EXPECT_EQ(gm->GetChargeUnit(), 30);
     // In the pot but not unlocked: not counted.
     record().foodInPot[17] = 1;
     EXPECT_EQ(gm->GetChargeUnit(), 30);
     record().foodCount = 18;
-    for (int i = 0; i < 18; ++i) record().foodInPot[i] = 1;
+    for (int i = 0; i < 18; ++i)
+        record().foodInPot[i] = 1;
     EXPECT_EQ(gm->GetChargeUnit(), 1980);
 }
 
@@ -235,12 +246,15 @@ TEST_F(GameManTest, RangeBounds) {
 TEST_F(GameManTest, SeedMakesTheSequenceRepeat) {
     GameMan* gm = startGame();
     std::vector<int> first, second;
-    for (int i = 0; i < 20; ++i) first.push_back(gm->Range(0, 1000000));
+    for (int i = 0; i < 20; ++i)
+        first.push_back(gm->Range(0, 1000000));
     restartGame(); // made with the fixture's fixed seed again
-    for (int i = 0; i < 20; ++i) second.push_back(game()->Range(0, 1000000));
+    for (int i = 0; i < 20; ++i)
+        second.push_back(game()->Range(0, 1000000));
     EXPECT_EQ(first, second);
     game()->SeedRandom(GameFixture::SEED);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(game()->Range(0, 1000000), first[i]);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(game()->Range(0, 1000000), first[i]);
 }
 
 TEST_F(GameManTest, NoticeQueueShowsOneRequestPerIdleFrame) {
@@ -251,11 +265,12 @@ TEST_F(GameManTest, NoticeQueueShowsOneRequestPerIdleFrame) {
     gm->RequestEnding(4);
     EXPECT_EQ(record().guestPoints[4], 0);
     std::vector<std::pair<int, int>> queued;
-    for (auto* r : gm->GetWindowRequests()) queued.push_back({r->type, r->param});
+    for (auto* r : gm->GetWindowRequests())
+        queued.push_back({r->type, r->param});
     EXPECT_EQ(queued, (std::vector<std::pair<int, int>>{{GameMan::WINDOW_NEW_GUEST, 4},
-                                                         {GameMan::WINDOW_REGULAR_UP, 4},
-                                                         {GameMan::WINDOW_NEW_TEXT, 5003},
-                                                         {GameMan::WINDOW_ENDING, 4}}));
+                                                        {GameMan::WINDOW_REGULAR_UP, 4},
+                                                        {GameMan::WINDOW_NEW_TEXT, 5003},
+                                                        {GameMan::WINDOW_ENDING, 4}}));
     EXPECT_FALSE(gm->CanExit());
 
     gm->Update(0);
@@ -291,7 +306,8 @@ std::vector<engine::Sprite*> steamPuffs() {
         for (engine::Node* piece : layerChild->getChildren())
             for (engine::Node* n : piece->getChildren()) {
                 auto* s = dynamic_cast<engine::Sprite*>(n);
-                if (s && s->getTexture() && s->getTexture()->getPath().find("oden/steam.png") != std::string::npos)
+                if (s && s->getTexture() &&
+                    s->getTexture()->getPath().find("oden/steam.png") != std::string::npos)
                     puffs.push_back(s);
             }
     return puffs;
@@ -303,7 +319,8 @@ TEST_F(GameManTest, SteamRisesEveryThreeSecondsOfFramesAndGoes) {
     GameMan* gm = startGame();
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
-        while (gm->GetFrameCount() < 180 * round - 1) gm->Update(0);
+        while (gm->GetFrameCount() < 180 * round - 1)
+            gm->Update(0);
         EXPECT_TRUE(steamPuffs().empty());
         gm->Update(0);
         std::vector<engine::Sprite*> puffs = steamPuffs();
@@ -319,7 +336,8 @@ TEST_F(GameManTest, SteamRisesEveryThreeSecondsOfFramesAndGoes) {
         }
         // Rise, swell, show and fade over 15 s, then gone.
         step(0.5f, 15);
-        for (engine::Sprite* s : steamPuffs()) EXPECT_GT(s->getOpacity(), 0);
+        for (engine::Sprite* s : steamPuffs())
+            EXPECT_GT(s->getOpacity(), 0);
         step(0.5f, 16);
         EXPECT_TRUE(steamPuffs().empty());
     }

@@ -25,7 +25,8 @@ std::vector<uint8_t> bytesOf(const PlayerRecordData& d) {
 PlayerRecordData patternedRecord() {
     PlayerRecordData d;
     uint8_t* p = reinterpret_cast<uint8_t*>(&d);
-    for (size_t i = 0; i < sizeof(d); ++i) p[i] = uint8_t(i * 7 + 3);
+    for (size_t i = 0; i < sizeof(d); ++i)
+        p[i] = uint8_t(i * 7 + 3);
     d.version = 9;
     d.firstPlay = 0;
     d.money = 123456;
@@ -75,13 +76,16 @@ TEST_F(PlayerRecordTest, NewGameOnEmptyStore) {
     EXPECT_EQ(d.potTime, 0.0f);
     EXPECT_EQ(d.foodCount, 6);
     EXPECT_EQ(d.lastRealTime, 0.0);
-    for (int s = 0; s < 3; ++s) EXPECT_EQ(d.seatGuest[s], -1);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ(d.seatGuest[s], -1);
     for (int i = 0; i < 18; ++i) {
         EXPECT_EQ(d.foodChosen[i], i < 6 ? 1 : 0) << i;
         EXPECT_EQ(d.foodInPot[i], 0) << i;
     }
-    for (int i = 0; i < 30; ++i) EXPECT_EQ(d.balloonDataId[i], 0);
-    for (int g = 0; g < 12; ++g) EXPECT_EQ(d.guestPoints[g], -1);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(d.balloonDataId[i], 0);
+    for (int g = 0; g < 12; ++g)
+        EXPECT_EQ(d.guestPoints[g], -1);
 }
 
 TEST_F(PlayerRecordTest, RoundTripIsBitForBitIncludingPadding) {
@@ -191,22 +195,23 @@ TEST_F(PlayerRecordTest, DamagedValuesAreMendedAndTheRestKept) {
          "seat 2 guest -7"},
         {"seat status", [](auto& d) { d.seatStatus[0] = 99; }, [](auto& d) { d.seatStatus[0] = 1; },
          "seat 0 status 99"},
-        {"negative talk count", [](auto& d) { d.seatTalkCount[2] = -3; }, [](auto& d) { d.seatTalkCount[2] = 0; },
-         "seat 2 talk count -3"},
-        {"phase time NaN", [=](auto& d) { d.seatPhaseTime[0] = nan; }, [](auto& d) { d.seatPhaseTime[0] = 0; },
-         "seat 0 phase time"},
-        {"talk timer negative", [](auto& d) { d.seatTalkTimer[2] = -1; }, [](auto& d) { d.seatTalkTimer[2] = 0; },
-         "seat 2 talk timer"},
-        {"negative balloon seat", [](auto& d) { d.balloonSeat[1] = -1; }, [](auto& d) { d.balloonDataId[1] = 0; },
-         "balloon slot 1"},
-        {"unknown balloon id", [](auto& d) { d.balloonDataId[2] = 13001; }, [](auto& d) { d.balloonDataId[2] = 0; },
-         "balloon slot 2"},
+        {"negative talk count", [](auto& d) { d.seatTalkCount[2] = -3; },
+         [](auto& d) { d.seatTalkCount[2] = 0; }, "seat 2 talk count -3"},
+        {"phase time NaN", [=](auto& d) { d.seatPhaseTime[0] = nan; },
+         [](auto& d) { d.seatPhaseTime[0] = 0; }, "seat 0 phase time"},
+        {"talk timer negative", [](auto& d) { d.seatTalkTimer[2] = -1; },
+         [](auto& d) { d.seatTalkTimer[2] = 0; }, "seat 2 talk timer"},
+        {"negative balloon seat", [](auto& d) { d.balloonSeat[1] = -1; },
+         [](auto& d) { d.balloonDataId[1] = 0; }, "balloon slot 1"},
+        {"unknown balloon id", [](auto& d) { d.balloonDataId[2] = 13001; },
+         [](auto& d) { d.balloonDataId[2] = 0; }, "balloon slot 2"},
         {"balloon snippet beyond the list", [](auto& d) { d.balloonDataId[3] = 1999; },
          [](auto& d) { d.balloonDataId[3] = 0; }, "balloon slot 3"},
         {"balloon age NaN", [=](auto& d) { d.balloonAge[4] = nan; }, [](auto& d) { d.balloonAge[4] = 0; },
          "balloon slot 4 age"},
         {"foodCount low", [](auto& d) { d.foodCount = 2; }, [](auto& d) { d.foodCount = 6; }, "foodCount 2"},
-        {"foodCount high", [](auto& d) { d.foodCount = 40; }, [](auto& d) { d.foodCount = 18; }, "foodCount 40"},
+        {"foodCount high", [](auto& d) { d.foodCount = 40; }, [](auto& d) { d.foodCount = 18; },
+         "foodCount 40"},
         {"potTime NaN", [=](auto& d) { d.potTime = nan; }, [](auto& d) { d.potTime = 0; }, "potTime"},
         {"potTime negative", [](auto& d) { d.potTime = -50; }, [](auto& d) { d.potTime = 0; }, "potTime"},
         {"potTime infinite", [=](auto& d) { d.potTime = inf; }, [](auto& d) { d.potTime = 0; }, "potTime"},
@@ -215,8 +220,8 @@ TEST_F(PlayerRecordTest, DamagedValuesAreMendedAndTheRestKept) {
         {"money negative", [](auto& d) { d.money = -1; }, [](auto& d) { d.money = 0; }, "money -1"},
         {"money too much", [](auto& d) { d.money = 1000000000; }, [](auto& d) { d.money = 999999999; },
          "money 1000000000"},
-        {"lastRealTime NaN", [](auto& d) { d.lastRealTime = std::nan(""); }, [](auto& d) { d.lastRealTime = 0; },
-         "lastRealTime"},
+        {"lastRealTime NaN", [](auto& d) { d.lastRealTime = std::nan(""); },
+         [](auto& d) { d.lastRealTime = 0; }, "lastRealTime"},
         {"lastRealTime negative", [](auto& d) { d.lastRealTime = -5; }, [](auto& d) { d.lastRealTime = 0; },
          "lastRealTime"},
     };
