@@ -108,6 +108,31 @@ def back_hair(c, d):
         paint(c, fill=h, stroke=OL, lw=LW)
 
 
+def body_outline(c, bw, top=168):
+    c.move_to(HX - bw, 330)
+    c.line_to(HX - bw - 4, 220)
+    c.curve_to(HX - bw - 4, 190, HX - bw + 4, top + 6, HX - 30, top - 2)
+    c.line_to(HX + 30, top - 2)
+    c.curve_to(HX + bw - 4, top + 6, HX + bw + 4, 190, HX + bw + 4, 220)
+    c.line_to(HX + bw, 330)
+    c.close_path()
+
+
+def shade(c, d):
+    """One soft flat shadow on the figure's right, as if lit by the lantern on its left."""
+    c.save()
+    body_outline(c, d["build"])
+    c.clip()
+    c.move_to(HX + d["build"] * 0.35, 150)
+    c.curve_to(HX + d["build"] * 0.2, 230, HX + d["build"] * 0.5, 300, HX + d["build"] * 0.45, 340)
+    c.line_to(HX + d["build"] + 20, 340)
+    c.line_to(HX + d["build"] + 20, 150)
+    c.close_path()
+    c.set_source_rgba(0.1, 0.04, 0.1, 0.13)
+    c.fill()
+    c.restore()
+
+
 def torso(c, d):
     bw = d["build"]
     cl = d["clothes"]
@@ -677,6 +702,7 @@ def figure(c, d, mood):
         c.push_group()
     back_hair(c, d)
     torso(c, d)
+    shade(c, d)
     head(c, d, mood)
     cheeks(c, d, mood)
     eyes(c, d, mood)
