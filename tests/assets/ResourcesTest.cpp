@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,27 @@ TEST_F(Pictures, SheetsHoldSomethingInEveryCellAndNothingBetweenThem) {
                 if (!inside[static_cast<size_t>(y) * s->w + x] && alphaAt(s, x, y) > 8) ++stray;
         EXPECT_EQ(stray, 0) << name << " has pixels outside its cells";
         SDL_FreeSurface(s);
+    }
+}
+
+// A file the manifest no longer names (a renamed picture, say) would still be
+// found by the game and hide the missing name.
+TEST(ResourceTree, HoldsOnlyWhatTheManifestNames) {
+    namespace fs = std::filesystem;
+    const fs::path root(ODEN_RESOURCE_DIR);
+    std::set<std::string> expected = {"custom-fonts/NotoSansCJKsc-Medium.LICENSE.txt"};
+    for (const Entry& e : assets::readManifest()) {
+        if (e.kind == "png") expected.insert("drawable/hdpi/" + e.name);
+        if (e.kind == "ogg") expected.insert("sound/" + e.name);
+        if (e.kind == "otf") expected.insert("custom-fonts/" + e.name);
+    }
+    for (const char* top : {"drawable", "sound", "custom-fonts", "txt"}) {
+        if (!fs::exists(root / top)) continue;
+        for (const auto& f : fs::recursive_directory_iterator(root / top)) {
+            if (!f.is_regular_file()) continue;
+            EXPECT_TRUE(expected.count(f.path().lexically_relative(root).generic_string()))
+                << f.path() << " is not in the manifest";
+        }
     }
 }
 
