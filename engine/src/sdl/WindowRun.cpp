@@ -64,8 +64,17 @@ int runWindowed(Application& app, const RunOptions& o) {
     const char* driver = SDL_getenv("SDL_VIDEODRIVER");
     // Without this SDL adds a hidden GL surface to every frame of the offscreen driver.
     if (driver && std::string(driver) == "offscreen") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || SDL_GetNumVideoDisplays() < 1 ||
-        std::string(SDL_GetCurrentVideoDriver()) == "dummy") {
+    bool asked = driver && *driver;
+    auto set = [](const char* name) { return SDL_getenv(name) && *SDL_getenv(name); };
+    // Probing for Wayland with nothing there prints its own complaints; skip it.
+    bool ok = asked || set("DISPLAY") || set("WAYLAND_DISPLAY");
+    ok = ok && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 && SDL_GetNumVideoDisplays() > 0;
+    if (ok) {
+        // SDL falls back to drivers that show nothing; use those only when asked for by name.
+        std::string current = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        ok = current != "dummy" && (current != "offscreen" || asked);
+    }
+    if (!ok) {
         std::fprintf(stderr, "%s\n", kNoDisplay);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return 1;
@@ -95,8 +104,8 @@ int runWindowed(Application& app, const RunOptions& o) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return 1;
     }
-    logTagged("Platform", "window %dx%d, renderer %s%s", w, h, renderer->driverName(),
-              renderer->isSoftware() ? " (software)" : "");
+    logTagged("Platform", "window %dx%d on %s, renderer %s%s", w, h, SDL_GetCurrentVideoDriver(),
+              renderer->driverName(), renderer->isSoftware() ? " (software)" : "");
 
     Director* d = Director::getInstance();
     ensureView(float(w), float(h));
