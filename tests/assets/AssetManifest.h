@@ -4,6 +4,11 @@
 
 #include "engine/FileUtils.h"
 
+#if __has_include("Util.h")
+#include "Util.h"
+#define ODEN_ASSETS_GAME_LOOKUP 1
+#endif
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,12 +41,17 @@ inline std::vector<Entry> readManifest() {
     return out;
 }
 
-// Search paths and resolution directory as the app start-up sets them.
+// Search paths and resolution directory set by the game's own start-up call
+// (kivro::Util::setResourcePaths) when the game library is built.
 inline engine::FileUtils* gameLookup() {
     auto* fu = engine::FileUtils::getInstance();
     fu->setResourceRoot(ODEN_RESOURCE_DIR);
+#ifdef ODEN_ASSETS_GAME_LOOKUP
+    kivro::Util::setResourcePaths();
+#else
     fu->setSearchPaths({"drawable", "custom-fonts", "sound", "txt"});
     fu->setSearchResolutionsOrder({"hdpi"});
+#endif
     fu->purgeCachedEntries();
     return fu;
 }

@@ -3,6 +3,9 @@
 // enough, unclipped and loop without a jump; the font carries the game's text.
 #include "AssetManifest.h"
 
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
@@ -77,13 +80,15 @@ TEST_F(Pictures, EveryNameResolvesThroughTheGameLookupAndHasItsSize) {
         ++count;
         std::string path = fu->fullPathForFilename(e.name);
         ASSERT_EQ(path, hdpiPath(e.name)) << e.name << " is not found where the game looks (run tools/assets/generate)";
-        SDL_Surface* s = load(path);
-        ASSERT_NE(s, nullptr) << e.name << ": " << IMG_GetError();
-        EXPECT_EQ(s->w, e.width) << e.name;
-        EXPECT_EQ(s->h, e.height) << e.name;
-        SDL_FreeSurface(s);
+        // decoded by the engine's own loader, by name, as the game asks for it
+        engine::Texture2D* t = engine::TextureCache::getInstance()->addImage(e.name);
+        ASSERT_NE(t, nullptr) << e.name << " does not decode";
+        EXPECT_EQ(t->getPixelsWide(), e.width) << e.name;
+        EXPECT_EQ(t->getPixelsHigh(), e.height) << e.name;
+        engine::TextureCache::getInstance()->removeTexture(t);
     }
     EXPECT_GT(count, 200);
+    engine::TextureCache::destroyInstance();
 }
 
 TEST_F(Pictures, SheetsHoldSomethingInEveryCellAndNothingBetweenThem) {
