@@ -45,7 +45,8 @@ Texture2D* makePicture(int shape, int size, Color3B c) {
                 shade = 0.8f + 0.3f * (1 - float(y) / size);
             } else {
                 float k = size * 0.2f;
-                float qx = std::max(std::fabs(fx) - (r - k), 0.f), qy = std::max(std::fabs(fy) - (r - k), 0.f);
+                float qx = std::max(std::fabs(fx) - (r - k), 0.f),
+                      qy = std::max(std::fabs(fy) - (r - k), 0.f);
                 cover = std::clamp(k - std::sqrt(qx * qx + qy * qy), 0.f, 1.f);
                 shade = 1.05f - 0.25f * (y / float(size));
             }
@@ -150,8 +151,8 @@ Scene* createSecondScene() {
     }
     star->drawPolygon(pts, Color4F(1.f, 0.8f, 0.2f, 1), 4, Color4F(1, 1, 1, 1));
     star->setPosition(size.width / 2, size.height * 0.55f);
-    star->runAction(RepeatForever::create(
-        Sequence::create(ScaleTo::create(0.8f, 1.15f), ScaleTo::create(0.8f, 1.0f))));
+    star->runAction(
+        RepeatForever::create(Sequence::create(ScaleTo::create(0.8f, 1.15f), ScaleTo::create(0.8f, 1.0f))));
     scene->addChild(star, 1);
     DrawNode* band = DrawNode::create();
     band->drawSolidRect(Vec2(0, size.height * 0.5f), Vec2(size.width, size.height * 0.6f),

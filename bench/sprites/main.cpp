@@ -48,7 +48,8 @@ std::vector<Placement> placements(int n) {
     std::uniform_real_distribution<float> px(40, W - 40), py(40, H - 40), rot(5, 355);
     std::uniform_int_distribution<int> c(90, 255), a(120, 230);
     std::vector<Placement> out(n);
-    for (auto& p : out) p = {px(rng), py(rng), rot(rng), uint8_t(c(rng)), uint8_t(c(rng)), uint8_t(c(rng)), uint8_t(a(rng))};
+    for (auto& p : out)
+        p = {px(rng), py(rng), rot(rng), uint8_t(c(rng)), uint8_t(c(rng)), uint8_t(c(rng)), uint8_t(a(rng))};
     return out;
 }
 
@@ -82,7 +83,8 @@ void BM_EngineSprites(benchmark::State& state) {
     d->runWithScene(scene);
     d->step(1.0f / 60);
     auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) d->step(1.0f / 60);
+    for (auto _ : state)
+        d->step(1.0f / 60);
     record(state, 0, n, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     d->setRenderer(nullptr);
     Director::reset();
@@ -103,7 +105,8 @@ void BM_BareSdl(benchmark::State& state) {
         Placement p;
     };
     std::vector<Draw> draws;
-    for (const auto& p : placements(n)) draws.push_back({SDL_FRect{p.x - S / 2.f, p.y - S / 2.f, S, S}, p.rotation, p});
+    for (const auto& p : placements(n))
+        draws.push_back({SDL_FRect{p.x - S / 2.f, p.y - S / 2.f, S, S}, p.rotation, p});
     const SDL_Rect src{0, 0, S, S};
     auto frame = [&] {
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
@@ -116,7 +119,8 @@ void BM_BareSdl(benchmark::State& state) {
     };
     frame();
     auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) frame();
+    for (auto _ : state)
+        frame();
     record(state, 1, n, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     SDL_DestroyTexture(tex);
     SDL_DestroyRenderer(r);

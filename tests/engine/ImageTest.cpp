@@ -94,8 +94,12 @@ TEST_F(ImageTest, BadInputFailsWithOneLogLine) {
         {"garbage bytes", [&](Image& i) { return i.initWithImageData(px.data(), px.size()); }},
         {"empty buffer", [&](Image& i) { return i.initWithImageData(nullptr, 0); }},
         {"save empty image", [&](Image& i) { return i.saveToFile(dir + "/e.png"); }},
-        {"unknown format", [&](Image& i) { return i.initWithRawData(px.data(), 7, 5) && i.saveToFile(dir + "/x.bmpx"); }},
-        {"unwritable place", [&](Image& i) { return i.initWithRawData(px.data(), 7, 5) && i.saveToFile(dir + "/no/such/dir/x.png"); }},
+        {"unknown format",
+         [&](Image& i) { return i.initWithRawData(px.data(), 7, 5) && i.saveToFile(dir + "/x.bmpx"); }},
+        {"unwritable place",
+         [&](Image& i) {
+             return i.initWithRawData(px.data(), 7, 5) && i.saveToFile(dir + "/no/such/dir/x.png");
+         }},
     };
     for (auto& c : cases) {
         _lines.clear();

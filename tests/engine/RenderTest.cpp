@@ -164,7 +164,9 @@ struct Orientation {
     float parentScaleX; // != 1 with a rotation gives a skewed quad
 };
 
-void PrintTo(const Orientation& o, std::ostream* os) { *os << o.name; }
+void PrintTo(const Orientation& o, std::ostream* os) {
+    *os << o.name;
+}
 
 class SpriteOrientation : public RenderFixture, public ::testing::WithParamInterface<Orientation> {};
 
@@ -184,12 +186,13 @@ TEST_P(SpriteOrientation, QuadrantsLandWhereTheTransformPutsThem) {
     struct Probe {
         Vec2 local;
         bool right, bottom;
-    } probes[] = {{{10, 30}, false, false}, {{30, 30}, true, false}, {{10, 10}, false, true}, {{30, 10}, true, true}};
+    } probes[] = {
+        {{10, 30}, false, false}, {{30, 30}, true, false}, {{10, 10}, false, true}, {{30, 10}, true, true}};
     for (const auto& p : probes) {
         Color4B want = quadrantColor(p.right != o.flipX, p.bottom != o.flipY);
         Color4B got = designPixel(s->convertToWorldSpace(p.local));
-        EXPECT_TRUE(near(got, want, 40)) << o.name << " at local (" << p.local.x << "," << p.local.y << "): got "
-                                         << int(got.r) << "," << int(got.g) << "," << int(got.b);
+        EXPECT_TRUE(near(got, want, 40)) << o.name << " at local (" << p.local.x << "," << p.local.y
+                                         << "): got " << int(got.r) << "," << int(got.g) << "," << int(got.b);
     }
     // Outside the sprite the background shows.
     EXPECT_TRUE(near(designPixel(s->convertToWorldSpace(Vec2(20, 70))), BLACK));
@@ -240,10 +243,8 @@ TEST_F(RenderTest, TintAndOpacityModulateThePicture) {
         uint8_t opacity, parentOpacity;
         Color4B expected;
     } cases[] = {
-        {{255, 255, 255}, 255, 255, {200, 100, 50, 255}},
-        {{255, 0, 0}, 255, 255, {200, 0, 0, 255}},
-        {{128, 128, 255}, 255, 255, {100, 50, 50, 255}},
-        {{255, 255, 255}, 128, 255, {100, 50, 25, 255}},
+        {{255, 255, 255}, 255, 255, {200, 100, 50, 255}}, {{255, 0, 0}, 255, 255, {200, 0, 0, 255}},
+        {{128, 128, 255}, 255, 255, {100, 50, 50, 255}},  {{255, 255, 255}, 128, 255, {100, 50, 25, 255}},
         {{255, 255, 255}, 255, 128, {100, 50, 25, 255}}, // cascaded from the parent
         {{255, 255, 255}, 0, 255, {0, 0, 0, 255}},
     };
@@ -392,7 +393,8 @@ TEST_F(RenderTest, CustomCommandsRunAfterAllDrawingInGlobalZOrder) {
     EXPECT_EQ(seen[0].first, -1);
     EXPECT_EQ(seen[1].first, 5);
     EXPECT_EQ(seen[2].first, 1e30f);
-    for (auto& s : seen) EXPECT_TRUE(near(s.second, RED));
+    for (auto& s : seen)
+        EXPECT_TRUE(near(s.second, RED));
     // Commands are for one frame only.
     seen.clear();
     scene()->removeAllChildren();
@@ -408,7 +410,8 @@ TEST_F(RenderTest, ChangedPixelsReachTheScreen) {
     render();
     EXPECT_TRUE(near(designPixel(Vec2(50, 50)), RED));
     std::vector<uint8_t> blue(10 * 10 * 4);
-    for (size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = 255, blue[i + 3] = 255;
+    for (size_t i = 0; i < blue.size(); i += 4)
+        blue[i + 2] = 255, blue[i + 3] = 255;
     t->updatePixels(blue.data(), 10, 10);
     render();
     EXPECT_TRUE(near(designPixel(Vec2(50, 50)), BLUE));
@@ -424,8 +427,15 @@ TEST(RunOptionsTest, CommandLines) {
         std::string screenshot, dataDir;
     } cases[] = {
         {{}, true, false, 0, 0, 0, "", ""},
-        {{"--headless", "--frames", "30", "--screenshot", "s.png", "--size", "720x1280", "--data-dir", "/tmp/d"},
-         true, true, 30, 720, 1280, "s.png", "/tmp/d"},
+        {{"--headless", "--frames", "30", "--screenshot", "s.png", "--size", "720x1280", "--data-dir",
+          "/tmp/d"},
+         true,
+         true,
+         30,
+         720,
+         1280,
+         "s.png",
+         "/tmp/d"},
         {{"--size", "100X200"}, true, false, 0, 100, 200, "", ""},
         {{"--frames"}, false, false, 0, 0, 0, "", ""},
         {{"--headless", "--frames", "-3"}, false, false, 0, 0, 0, "", ""},
@@ -441,10 +451,12 @@ TEST(RunOptionsTest, CommandLines) {
         std::vector<std::string> args = {"oden-stall"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         RunOptions o = parseRunOptions(int(argv.size()), argv.data());
         std::string line;
-        for (auto& a : c.args) line += a + " ";
+        for (auto& a : c.args)
+            line += a + " ";
         EXPECT_EQ(o.error.empty(), c.ok) << line << "-> " << o.error;
         if (!c.ok) continue;
         EXPECT_EQ(o.headless, c.headless) << line;
@@ -472,9 +484,11 @@ public:
         band->setPosition(0, 1136);
         s->addChild(band);
         if (signalAtFrame > 0)
-            s->schedule([this](float) {
-                if (++frames == signalAtFrame) std::raise(SIGTERM);
-            }, 0, "signal");
+            s->schedule(
+                [this](float) {
+                    if (++frames == signalAtFrame) std::raise(SIGTERM);
+                },
+                0, "signal");
         d->runWithScene(s);
         return true;
     }
@@ -483,7 +497,8 @@ public:
 
     static Texture2D* RenderFixture_solid(int w, int h, Color4B c) {
         std::vector<uint8_t> px(size_t(w) * h * 4);
-        for (size_t i = 0; i < px.size(); i += 4) px[i] = c.r, px[i + 1] = c.g, px[i + 2] = c.b, px[i + 3] = c.a;
+        for (size_t i = 0; i < px.size(); i += 4)
+            px[i] = c.r, px[i + 1] = c.g, px[i + 2] = c.b, px[i + 3] = c.a;
         return Texture2D::createWithRGBA(px.data(), w, h);
     }
     bool startOk = true;
@@ -528,7 +543,7 @@ TEST_F(HeadlessRunTest, WritesTheLastFrameTopRowFirstAndQuitsThroughTheHandler) 
     ASSERT_EQ(img.getHeight(), 1136);
     EXPECT_FALSE(img.hasTransparency());
     auto at = [&](int x, int yFromTop) { return &img.getData()[(size_t(yFromTop) * 320 + x) * 4]; };
-    int top = (1136 - 568) / 2; // first row of the viewport, counted from the top
+    int top = (1136 - 568) / 2;          // first row of the viewport, counted from the top
     EXPECT_EQ(at(160, top - 5)[0], 0);   // bar
     EXPECT_EQ(at(160, top + 2)[0], 255); // the band, at the top of the picture
     EXPECT_EQ(at(160, top + 60)[0], 0);

@@ -61,8 +61,9 @@ TEST_F(SpriteTest, BoundingBoxFollowsTextureRectAnchorAndScale) {
         s->setScale(c.scaleX, c.scaleY);
         s->setRotation(c.rotation);
         s->setPosition(200, 200);
-        expectRect(s->getBoundingBox(), c.box, "rect " + std::to_string(c.rect.origin.x) + " anchor " +
-                                                   std::to_string(c.anchor.x) + "," + std::to_string(c.anchor.y));
+        expectRect(s->getBoundingBox(), c.box,
+                   "rect " + std::to_string(c.rect.origin.x) + " anchor " + std::to_string(c.anchor.x) + "," +
+                       std::to_string(c.anchor.y));
     }
 }
 

@@ -24,12 +24,12 @@ class Renderer;
 
 struct RunOptions {
     bool headless = false;
-    int frames = 0;          // headless: frames to run (0: 1)
-    std::string screenshot;  // headless: PNG of the last frame
+    int frames = 0;            // headless: frames to run (0: 1)
+    std::string screenshot;    // headless: PNG of the last frame
     int width = 0, height = 0; // frame size in pixels (0: 640x1136, a window fitted to the screen)
-    std::string dataDir;     // writable directory (the store lives there)
+    std::string dataDir;       // writable directory (the store lives there)
     bool help = false;
-    std::string error;       // set when the command line was not understood
+    std::string error; // set when the command line was not understood
 };
 
 // Flags: --headless, --frames N, --screenshot FILE.png, --size WxH, --data-dir DIR, --help.

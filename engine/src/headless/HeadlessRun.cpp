@@ -22,7 +22,8 @@ bool saveScreenshot(Renderer* r, const std::string& path) {
     // Read-back rows run bottom-up; a picture file top-down.
     std::vector<uint8_t> down(up.size());
     size_t row = size_t(w) * 4;
-    for (int y = 0; y < h; ++y) std::memcpy(&down[size_t(y) * row], &up[size_t(h - 1 - y) * row], row);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&down[size_t(y) * row], &up[size_t(h - 1 - y) * row], row);
     Image img;
     return img.initWithRawData(down.data(), w, h) && img.saveToFile(path, false);
 }

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-DrawNode* DrawNode::create() { return makeAutoreleased<DrawNode>(); }
+DrawNode* DrawNode::create() {
+    return makeAutoreleased<DrawNode>();
+}
 
 void DrawNode::drawPolygon(const Vec2* points, int count, const Color4F& fill, float borderWidth,
                            const Color4F& border) {
@@ -22,11 +24,12 @@ void DrawNode::draw(Renderer* renderer, const AffineTransform& transform) {
     float k = _displayedOpacity / 255.f;
     for (const auto& p : _polygons) {
         _scratch.resize(p.points.size());
-        for (size_t i = 0; i < p.points.size(); ++i) _scratch[i] = transform.apply(p.points[i]);
+        for (size_t i = 0; i < p.points.size(); ++i)
+            _scratch[i] = transform.apply(p.points[i]);
         Color4F fill = p.fill, border = p.border;
         fill.a *= k;
         border.a *= k;
-        // A border is drawn in world units scaled like the node.
+        // The renderer takes the border width in world units: scale it with the node.
         float sx = std::sqrt(transform.a * transform.a + transform.b * transform.b);
         renderer->drawPolygon(_scratch, fill, p.borderWidth * sx, border);
     }

@@ -6,13 +6,17 @@
 
 namespace engine {
 
-Sprite::Sprite() { _anchorPoint = Vec2(0.5f, 0.5f); }
+Sprite::Sprite() {
+    _anchorPoint = Vec2(0.5f, 0.5f);
+}
 
 Sprite::~Sprite() {
     if (_texture) _texture->release();
 }
 
-Sprite* Sprite::create() { return makeAutoreleased<Sprite>(); }
+Sprite* Sprite::create() {
+    return makeAutoreleased<Sprite>();
+}
 
 Sprite* Sprite::create(const std::string& file) {
     return makeAutoreleasedWith<Sprite>([&](Sprite* s) { return s->initWithFile(file); });
@@ -30,7 +34,9 @@ Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
     return makeAutoreleasedWith<Sprite>([&](Sprite* s) { return s->initWithTexture(texture, rect); });
 }
 
-bool Sprite::init() { return true; }
+bool Sprite::init() {
+    return true;
+}
 
 bool Sprite::initWithFile(const std::string& file) {
     Texture2D* t = TextureCache::getInstance()->addImage(file);
@@ -77,8 +83,8 @@ void Sprite::setTextureRect(const Rect& rect) {
 
 void Sprite::draw(Renderer* renderer, const AffineTransform& transform) {
     if (!_texture || _displayedOpacity == 0 || _rect.size.width <= 0 || _rect.size.height <= 0) return;
-    renderer->drawTexture(_texture, _rect, _contentSize, transform, Color4B(_displayedColor, _displayedOpacity),
-                          _flipX, _flipY);
+    renderer->drawTexture(_texture, _rect, _contentSize, transform,
+                          Color4B(_displayedColor, _displayedOpacity), _flipX, _flipY);
 }
 
 } // namespace engine

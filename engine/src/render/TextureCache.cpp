@@ -21,7 +21,9 @@ void TextureCache::destroyInstance() {
     g_cache = nullptr;
 }
 
-TextureCache::~TextureCache() { removeAllTextures(); }
+TextureCache::~TextureCache() {
+    removeAllTextures();
+}
 
 std::string TextureCache::keyFor(const std::string& name) const {
     if (name.empty()) return "";
@@ -38,7 +40,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     if (it != _textures.end()) return it->second;
 
     Image image;
-    if (!image.initWithImageFile(path)) return nullptr;  // logged by the decoder
+    if (!image.initWithImageFile(path)) return nullptr; // logged by the decoder
     Texture2D* t = Texture2D::createWithImage(&image);
     if (!t) return nullptr;
     t->setPath(path);
@@ -63,12 +65,15 @@ void TextureCache::removeTexture(Texture2D* texture) {
     }
 }
 
-void TextureCache::removeTextureForKey(const std::string& name) { removeTexture(getTextureForKey(name)); }
+void TextureCache::removeTextureForKey(const std::string& name) {
+    removeTexture(getTextureForKey(name));
+}
 
 void TextureCache::removeAllTextures() {
     auto all = std::move(_textures);
     _textures.clear();
-    for (auto& kv : all) kv.second->release();
+    for (auto& kv : all)
+        kv.second->release();
 }
 
 } // namespace engine

@@ -22,7 +22,9 @@ volatile std::sig_atomic_t g_signals = 0;
 int g_serviced = 0;
 struct sigaction g_oldInt, g_oldTerm;
 
-void onSignal(int) { g_signals = g_signals + 1; }
+void onSignal(int) {
+    g_signals = g_signals + 1;
+}
 
 bool parseInt(const char* s, int& out) {
     char* end = nullptr;
@@ -34,7 +36,9 @@ bool parseInt(const char* s, int& out) {
 
 } // namespace
 
-void setQuitHandler(std::function<void()> handler) { g_quit = std::move(handler); }
+void setQuitHandler(std::function<void()> handler) {
+    g_quit = std::move(handler);
+}
 
 void requestQuit() {
     if (g_quit)

@@ -186,8 +186,8 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
     // local -> pixels; the local x axis goes to (a, b), the local y axis (up) to (c, d).
     AffineTransform f = _toPixels.concat(toWorld);
     const float w = size.width, h = size.height;
-    SDL_Rect s{int(std::lround(src.origin.x)), int(std::lround(src.origin.y)), int(std::lround(src.size.width)),
-               int(std::lround(src.size.height))};
+    SDL_Rect s{int(std::lround(src.origin.x)), int(std::lround(src.origin.y)),
+               int(std::lround(src.size.width)), int(std::lround(src.size.height))};
 
     // Axis-aligned: a plain copy, mirrored through the flip flags.
     if (std::fabs(f.b) < kEps && std::fabs(f.c) < kEps) {
@@ -259,7 +259,8 @@ void SdlRenderer::fillTriangles(const std::vector<Vec2>& px, const std::vector<i
     if (indices.empty()) return;
     SDL_Color c = toSdl(color);
     _vertices.resize(px.size());
-    for (size_t i = 0; i < px.size(); ++i) _vertices[i] = SDL_Vertex{SDL_FPoint{px[i].x, px[i].y}, c, {0, 0}};
+    for (size_t i = 0; i < px.size(); ++i)
+        _vertices[i] = SDL_Vertex{SDL_FPoint{px[i].x, px[i].y}, c, {0, 0}};
     ++_calls.geometry;
     SDL_RenderGeometry(_renderer, nullptr, _vertices.data(), int(_vertices.size()), indices.data(),
                        int(indices.size()));
@@ -270,7 +271,8 @@ void SdlRenderer::drawPolygon(const std::vector<Vec2>& points, const Color4F& fi
     if (points.size() < 3) return;
     ++_drawCalls;
     _px.resize(points.size());
-    for (size_t i = 0; i < points.size(); ++i) _px[i] = _toPixels.apply(points[i]);
+    for (size_t i = 0; i < points.size(); ++i)
+        _px[i] = _toPixels.apply(points[i]);
 
     if (fill.a > 0) {
         // An axis-aligned rectangle fills exactly with one rectangle call.
@@ -338,9 +340,11 @@ bool SdlRenderer::readPixels(int x, int y, int width, int height, std::vector<ui
     }
     rgba.resize(top.size());
     size_t row = size_t(width) * 4;
-    for (int i = 0; i < height; ++i) std::memcpy(rgba.data() + i * row, top.data() + (height - 1 - i) * row, row);
+    for (int i = 0; i < height; ++i)
+        std::memcpy(rgba.data() + i * row, top.data() + (height - 1 - i) * row, row);
     // The frame has no alpha of its own: it is opaque.
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
     return true;
 }
 

@@ -44,7 +44,8 @@ private:
     SdlRenderer() = default;
     SDL_Texture* textureFor(Texture2D* texture);
     void updateMapping();
-    void fillTriangles(const std::vector<Vec2>& pixels, const std::vector<int>& indices, const Color4F& color);
+    void fillTriangles(const std::vector<Vec2>& pixels, const std::vector<int>& indices,
+                       const Color4F& color);
 
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _surface = nullptr; // owned when offscreen

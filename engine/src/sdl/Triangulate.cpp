@@ -4,11 +4,13 @@ namespace engine {
 
 namespace {
 
-float cross(const Vec2& o, const Vec2& a, const Vec2& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+float cross(const Vec2& o, const Vec2& a, const Vec2& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 bool inTriangle(const Vec2& p, const Vec2& a, const Vec2& b, const Vec2& c) {
     float d1 = cross(a, b, p), d2 = cross(b, c, p), d3 = cross(c, a, p);
-    bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+    bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
     return !(neg && pos);
 }
 
@@ -29,12 +31,14 @@ void triangulatePolygon(const std::vector<Vec2>& pts, std::vector<int>& out) {
     for (int i = 0; i < n && convex; ++i)
         convex = sign * cross(pts[i], pts[(i + 1) % n], pts[(i + 2) % n]) >= 0;
     if (convex) {
-        for (int i = 1; i + 1 < n; ++i) out.insert(out.end(), {0, i, i + 1});
+        for (int i = 1; i + 1 < n; ++i)
+            out.insert(out.end(), {0, i, i + 1});
         return;
     }
 
     std::vector<int> ring(n);
-    for (int i = 0; i < n; ++i) ring[i] = i;
+    for (int i = 0; i < n; ++i)
+        ring[i] = i;
     int guard = 0;
     while (ring.size() > 3 && guard < 2 * n * n) {
         ++guard;

@@ -26,7 +26,8 @@ public:
         auto it = _ids.find(f);
         if (it != _ids.end()) return it->second;
         int id = 1;
-        while (std::any_of(_ids.begin(), _ids.end(), [&](const auto& kv) { return kv.second == id; })) ++id;
+        while (std::any_of(_ids.begin(), _ids.end(), [&](const auto& kv) { return kv.second == id; }))
+            ++id;
         _ids[f] = id;
         return id;
     }
@@ -40,11 +41,16 @@ KeyCode mapKey(SDL_Keycode k) {
     switch (k) {
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
-    case SDLK_AC_BACK: return KeyCode::KEY_BACK;
-    case SDLK_RETURN: return KeyCode::KEY_ENTER;
-    case SDLK_SPACE: return KeyCode::KEY_SPACE;
-    case SDLK_MENU: return KeyCode::KEY_MENU;
-    default: return KeyCode::KEY_OTHER;
+    case SDLK_AC_BACK:
+        return KeyCode::KEY_BACK;
+    case SDLK_RETURN:
+        return KeyCode::KEY_ENTER;
+    case SDLK_SPACE:
+        return KeyCode::KEY_SPACE;
+    case SDLK_MENU:
+        return KeyCode::KEY_MENU;
+    default:
+        return KeyCode::KEY_OTHER;
     }
 }
 
@@ -144,7 +150,9 @@ int runWindowed(Application& app, const RunOptions& o) {
         while (idle ? SDL_WaitEventTimeout(&e, 100) : SDL_PollEvent(&e)) {
             idle = false;
             switch (e.type) {
-            case SDL_QUIT: requestQuit(); break;
+            case SDL_QUIT:
+                requestQuit();
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                     mouseDown = true;
@@ -165,9 +173,10 @@ int runWindowed(Application& app, const RunOptions& o) {
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
                 // Finger positions are fractions of the window.
-                Vec2 p = toDesign(e.tfinger.x * view->getFrameSize().width, e.tfinger.y * view->getFrameSize().height);
+                Vec2 p = toDesign(e.tfinger.x * view->getFrameSize().width,
+                                  e.tfinger.y * view->getFrameSize().height);
                 int id = fingers.forFinger(e.tfinger.fingerId);
-                TouchPhase ph = e.type == SDL_FINGERDOWN   ? TouchPhase::BEGAN
+                TouchPhase ph = e.type == SDL_FINGERDOWN ? TouchPhase::BEGAN
                                 : e.type == SDL_FINGERUP ? TouchPhase::ENDED
                                                          : TouchPhase::MOVED;
                 if (e.type == SDL_FINGERUP) fingers.release(e.tfinger.fingerId);
@@ -181,16 +190,22 @@ int runWindowed(Application& app, const RunOptions& o) {
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                 // Not HIDDEN/SHOWN: some X servers send those while the window is mapped.
-                case SDL_WINDOWEVENT_MINIMIZED: background(true); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    background(true);
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED: background(false); break;
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    background(false);
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     view = ensureView(float(e.window.data1), float(e.window.data2));
                     break;
-                default: break;
+                default:
+                    break;
                 }
                 break;
-            default: break;
+            default:
+                break;
             }
         }
         serviceSignals();
