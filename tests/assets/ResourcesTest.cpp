@@ -3,6 +3,7 @@
 // enough, unclipped and loop without a jump; the font carries the game's text.
 #include "AssetManifest.h"
 
+#include "engine/Ref.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 
@@ -86,6 +87,8 @@ TEST_F(Pictures, EveryNameResolvesThroughTheGameLookupAndHasItsSize) {
         EXPECT_EQ(t->getPixelsWide(), e.width) << e.name;
         EXPECT_EQ(t->getPixelsHigh(), e.height) << e.name;
         engine::TextureCache::getInstance()->removeTexture(t);
+        // no frame loop here to drain the pool that holds the new texture
+        engine::AutoreleasePool::getInstance()->clear();
     }
     EXPECT_GT(count, 200);
     engine::TextureCache::destroyInstance();
