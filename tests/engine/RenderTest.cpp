@@ -4,6 +4,7 @@
 #include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/DrawNode.h"
+#include "engine/Events.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/Image.h"
@@ -12,7 +13,11 @@
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 
+#include <SDL.h>
+
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -505,7 +510,7 @@ public:
     int launches = 0, signalAtFrame = 0, frames = 0;
 };
 
-class HeadlessRunTest : public EngineFixture {
+class PlatformRunTest : public EngineFixture {
 protected:
     void TearDown() override {
         setQuitHandler(nullptr);
@@ -524,7 +529,7 @@ protected:
 
 } // namespace
 
-TEST_F(HeadlessRunTest, WritesTheLastFrameTopRowFirstAndQuitsThroughTheHandler) {
+TEST_F(PlatformRunTest, WritesTheLastFrameTopRowFirstAndQuitsThroughTheHandler) {
     BandApp app;
     int quits = 0;
     setQuitHandler([&] {
@@ -549,7 +554,7 @@ TEST_F(HeadlessRunTest, WritesTheLastFrameTopRowFirstAndQuitsThroughTheHandler) 
     EXPECT_EQ(at(160, top + 60)[0], 0);
 }
 
-TEST_F(HeadlessRunTest, SignalEndsTheRunThroughTheQuitHandler) {
+TEST_F(PlatformRunTest, SignalEndsTheRunThroughTheQuitHandler) {
     BandApp app;
     app.signalAtFrame = 3;
     int quits = 0;
@@ -562,7 +567,7 @@ TEST_F(HeadlessRunTest, SignalEndsTheRunThroughTheQuitHandler) {
     EXPECT_EQ(app.frames, 3);
 }
 
-TEST_F(HeadlessRunTest, FailedStartOrBadCommandLineGivesNonZero) {
+TEST_F(PlatformRunTest, FailedStartOrBadCommandLineGivesNonZero) {
     BandApp app;
     app.startOk = false;
     EXPECT_EQ(runApplication(app, options(3, "", 0, 0)), 1);
@@ -573,4 +578,113 @@ TEST_F(HeadlessRunTest, FailedStartOrBadCommandLineGivesNonZero) {
     // An unwritable screenshot fails the run.
     BandApp ok;
     EXPECT_EQ(runApplication(ok, options(1, tempDir() + "/no/dir/s.png", 64, 64)), 1);
+}
+
+namespace {
+
+// Records what reaches the game from a real (offscreen) window.
+class InputApp : public Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        Director* d = Director::getInstance();
+        d->getOpenGLView()->setDesignResolutionSize(640, 1136, ResolutionPolicy::SHOW_ALL);
+        Scene* s = Scene::create();
+        auto* touches = EventListenerTouchOneByOne::create();
+        touches->onTouchBegan = [this](Touch* t, Event*) {
+            seen.push_back("began " + where(t));
+            return true;
+        };
+        touches->onTouchMoved = [this](Touch* t, Event*) { seen.push_back("moved " + where(t)); };
+        touches->onTouchEnded = [this](Touch* t, Event*) { seen.push_back("ended " + where(t)); };
+        d->getEventDispatcher()->addEventListenerWithFixedPriority(touches, -1);
+        auto* keys = EventListenerKeyboard::create();
+        keys->onKeyPressed = [this](KeyCode k, Event*) {
+            if (k == KeyCode::KEY_BACK) seen.push_back("back");
+        };
+        d->getEventDispatcher()->addEventListenerWithFixedPriority(keys, -1);
+        s->schedule([this](float) { frame(); }, 0, "input");
+        d->runWithScene(s);
+        return true;
+    }
+    void applicationDidEnterBackground() override { seen.push_back("background"); }
+    void applicationWillEnterForeground() override { seen.push_back("foreground"); }
+
+    static std::string where(Touch* t) {
+        return std::to_string(int(std::lround(t->getLocation().x))) + "," +
+               std::to_string(int(std::lround(t->getLocation().y)));
+    }
+    static void push(SDL_Event e) { SDL_PushEvent(&e); }
+    void frame() {
+        ++frames;
+        if (frames == 2) {
+            // Window 320 x 568: half the design, so window (160, 142) is design (320, 852).
+            SDL_Event e{};
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = 160, e.button.y = 142;
+            push(e);
+            e = SDL_Event{};
+            e.type = SDL_MOUSEMOTION;
+            e.motion.x = 170, e.motion.y = 142;
+            push(e);
+            e = SDL_Event{};
+            e.type = SDL_MOUSEBUTTONUP;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = 170, e.button.y = 142;
+            push(e);
+            e = SDL_Event{};
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = SDLK_ESCAPE;
+            push(e);
+            e.key.keysym.sym = SDLK_BACKSPACE;
+            push(e);
+            e.key.keysym.sym = SDLK_a;
+            push(e);
+        } else if (frames == 4) {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+            push(e);
+            e.window.event = SDL_WINDOWEVENT_RESTORED;
+            push(e);
+        } else if (frames == 6) {
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            push(e);
+        }
+    }
+    std::vector<std::string> seen;
+    int frames = 0;
+};
+
+} // namespace
+
+TEST_F(PlatformRunTest, WindowTurnsOsInputIntoTouchesKeysAndLifecycle) {
+    // SDL's invisible window driver, drawn by its software renderer.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    InputApp app;
+    int quits = 0;
+    setQuitHandler([&] {
+        ++quits;
+        Director::getInstance()->end();
+    });
+    RunOptions o;
+    o.width = 320, o.height = 568;
+    o.dataDir = tempDir();
+    int rc = runApplication(app, o);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    unsetenv("SDL_RENDER_DRIVER");
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(quits, 1); // closing the window takes the quit path
+    std::vector<std::string> want = {"began 320,852", "moved 340,852", "ended 340,852", "back",
+                                     "back",          "background",    "foreground"};
+    EXPECT_EQ(app.seen, want);
+}
+
+TEST_F(PlatformRunTest, WindowWithoutDisplayFailsWithoutStarting) {
+    BandApp app;
+    RunOptions o; // windowed, under the tests' dummy video driver
+    EXPECT_EQ(runApplication(app, o), 1);
+    EXPECT_EQ(app.launches, 0);
 }
