@@ -640,6 +640,15 @@ public:
             push(e);
             e.key.keysym.sym = SDLK_a;
             push(e);
+        } else if (frames == 3) {
+            // Fingers come as fractions of the window: (0.25, 0.75) is design (160, 284).
+            SDL_Event e{};
+            e.type = SDL_FINGERDOWN;
+            e.tfinger.fingerId = 77;
+            e.tfinger.x = 0.25f, e.tfinger.y = 0.75f;
+            push(e);
+            e.type = SDL_FINGERUP;
+            push(e);
         } else if (frames == 4) {
             SDL_Event e{};
             e.type = SDL_WINDOWEVENT;
@@ -677,8 +686,8 @@ TEST_F(PlatformRunTest, WindowTurnsOsInputIntoTouchesKeysAndLifecycle) {
     unsetenv("SDL_RENDER_DRIVER");
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(quits, 1); // closing the window takes the quit path
-    std::vector<std::string> want = {"began 320,852", "moved 340,852", "ended 340,852", "back",
-                                     "back",          "background",    "foreground"};
+    std::vector<std::string> want = {"began 320,852", "moved 340,852", "ended 340,852", "back",      "back",
+                                     "began 160,284", "ended 160,284", "background",    "foreground"};
     EXPECT_EQ(app.seen, want);
 }
 
