@@ -373,27 +373,39 @@ def chord_events(prog, bpm_beats, kinds):
 
 
 def song_game():
-    # a calm night tune in D major pentatonic, four chords twice, then a variation
-    prog = [(62, [62, 66, 69, 73]), (59, [59, 62, 66, 69]), (55, [59, 62, 66, 67]), (57, [57, 61, 64, 67])] * 2
-    prog += [(62, [62, 66, 69, 73]), (54, [57, 61, 64, 66]), (55, [59, 62, 66, 67]), (57, [57, 61, 64, 67])] * 2
+    # A calm night tune in D major, 32 bars: an A part (the tune, twice) and a quieter
+    # B part (a bridge, twice: electric piano, then music box), then back to the top.
+    D, Bm, G, A7 = (62, [62, 66, 69, 73]), (59, [59, 62, 66, 69]), (55, [59, 62, 66, 67]), (57, [57, 61, 64, 67])
+    Fsm, Em = (54, [57, 61, 64, 66]), (52, [55, 59, 62, 64])
+    part_a = [D, Bm, G, A7] * 2 + [D, Fsm, G, A7] * 2
+    part_b = [G, A7, Fsm, Bm, Em, A7, D, A7] * 2
+    prog = part_a + part_b
     ev = chord_events(prog, 4, {"pad": "pad"})
-    # two 8-bar melodies of 32 beats each; the second ends lower, leading back to the top
     phrase_a = [(74, 1), (76, 0.5), (78, 1.5), (81, 1), (78, 2), (76, 2)]
     phrase_b = [(74, 1), (71, 1), (74, 2), (76, 1), (74, 1), (71, 2)]
     phrase_a2 = [(74, 1), (76, 0.5), (78, 1.5), (81, 1), (83, 2), (81, 2)]
     ends = [[(78, 1), (76, 1), (74, 1), (71, 1), (74, 4)], [(78, 1), (76, 1), (71, 1), (69, 1), (69, 4)]]
+    bridge = [(79, 2), (78, 1), (76, 1), (74, 2), (76, 2),
+              (78, 3), (76, 1), (73, 2), (71, 2),
+              (71, 1), (74, 1), (76, 2), (79, 2), (78, 2)]
+    bridge_ends = [[(78, 2), (76, 2), (74, 4)], [(76, 2), (73, 2), (76, 4)]]
+    t = 0.0
     for rep in range(2):
-        t = rep * 32.0
         for n, d in phrase_a + phrase_b + phrase_a2 + ends[rep]:
             ev.append(("epiano", t, n, d * 0.9, 0.42, 0.2))
             t += d
-        assert t == rep * 32.0 + 32.0
+    for rep in range(2):
+        kind, vel = ("epiano", 0.36) if rep == 0 else ("box", 0.34)
+        for n, d in bridge + bridge_ends[rep]:
+            ev.append((kind, t, n, d * 0.9, vel, 0.15))
+            t += d
+    assert t == 4.0 * len(prog)
     # a soft marimba answer every other bar
-    for b in range(1, 16, 2):
+    for b in range(1, len(prog), 2):
         base = prog[b][1]
         for k, n in enumerate(base[:3]):
             ev.append(("marimba", b * 4 + 2 + k * 0.5, n + 12, 0.4, 0.2, -0.4))
-    return dict(bpm=84, bars=16, events=ev, shaker=0.05)
+    return dict(bpm=84, bars=len(prog), events=ev, shaker=0.05)
 
 
 def song_normal():
