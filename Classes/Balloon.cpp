@@ -46,18 +46,23 @@ Balloon* Balloon::create(const BalloonData* data, int seat) {
     b->_sprite = Sprite::create(BALLOON_IMAGES[image]);
     Vec2 seatPos = Guest::GetPos(seat) ? *Guest::GetPos(seat) : Vec2(0, 0);
     b->_pos = Vec2(seatPos.x, 120);
-    b->_velocity = Vec2(gm->Range(-100.0f, 100.0f), _initVelo);
+    b->_velocity = Vec2(float(gm->Range(-100, 100)), _initVelo);
     b->_state = BALLOON_FLOATING;
     b->_age = 0;
     b->_label = Label::createWithTTF(GetIndex(data->id), "NotoSansCJKsc-Medium.otf", 20, Size::ZERO,
                                      TextHAlignment::CENTER);
     if (b->_label) b->_label->setTextColor(Color4B(0, 0, 0, 255));
+    // Nodes nobody holds would die with the frame; without a layer there are none.
+    if (!layer) {
+        b->_sprite = nullptr;
+        b->_label = nullptr;
+    }
     if (b->_sprite) {
         b->_sprite->setOpacity(192);
-        if (layer) layer->addChild(b->_sprite, 400 + _addBalloonLoopCount);
+        layer->addChild(b->_sprite, 400 + _addBalloonLoopCount);
     }
     ++_addBalloonLoopCount;
-    if (b->_label && layer) layer->addChild(b->_label, 400 + _addBalloonLoopCount);
+    if (b->_label) layer->addChild(b->_label, 400 + _addBalloonLoopCount);
     ++_addBalloonLoopCount;
     _addBalloonLoopCount %= 60;
     b->MoveNodes();
@@ -116,14 +121,15 @@ void Balloon::Update(float dt) {
             _velocity.x = dragTowardsZero(_velocity.x);
             _velocity.y = dragTowardsZero(_velocity.y);
         }
-        if (std::floor((_age - dt) / FLOAT_INTERVAL) != std::floor(_age / FLOAT_INTERVAL)) {
+        if (std::trunc((_age - dt) / FLOAT_INTERVAL) != std::trunc(_age / FLOAT_INTERVAL)) {
             GameMan* gm = GameMan::GetInstance();
             _velocity.x += gm->Range(-_initVelo, _initVelo);
             _velocity.y += gm->Range(-_initVelo, _initVelo);
         }
     } else if (_state == BALLOON_COLLECTING) {
-        if (_sprite && _sprite->getNumberOfRunningActions() == 0) {
-            _sprite->removeFromParent();
+        // Without a picture (a missing file) there is no animation to wait for.
+        if (!_sprite || _sprite->getNumberOfRunningActions() == 0) {
+            if (_sprite) _sprite->removeFromParent();
             _sprite = nullptr;
             if (_label) {
                 _label->removeFromParent();

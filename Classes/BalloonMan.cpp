@@ -46,6 +46,15 @@ void BalloonMan::Init() {
 Balloon* BalloonMan::AddText(int seat, const BalloonData* data, float age) {
     Balloon* b = Balloon::create(data, seat);
     b->SetAge(age);
+    // Said while away or restored: it shows up already drifted, not rising from the seat.
+    if (age != 0) {
+        GameMan* gm = GameMan::GetInstance();
+        const Rect& area = Balloon::GetRange();
+        b->Velocity() = Vec2::ZERO;
+        float x = gm->Range(area.getMinX(), area.getMaxX());
+        float y = gm->Range(area.getMinY(), area.getMaxY());
+        b->setPosition(Vec2(x, y));
+    }
     Add(b);
     return b;
 }

@@ -426,16 +426,18 @@ void GameMan::TakeCheckout() {
     Guest* guest = guestMan ? guestMan->GetGuest(checkoutSeat) : nullptr;
     int charge = guest ? guest->GetCharge() : 0;
     AddMoney(charge);
-    if (engine::Sprite* coin = engine::Sprite::create("system/coin01.png")) {
+    auto* flying = new FloatingCoin;
+    flying->value = record ? record->data.money : 0;
+    // Without its picture the coin lands at once, so the counter still catches up.
+    engine::Sprite* coin = gameLayer ? engine::Sprite::create("system/coin01.png") : nullptr;
+    if (coin) {
         const engine::Vec2* pos = Guest::GetPos(checkoutSeat);
         coin->setPosition(pos ? *pos : engine::Vec2::ZERO);
         coin->runAction(engine::EaseOut::create(engine::MoveTo::create(0.5f, engine::Vec2(-300, 400)), 2));
-        if (gameLayer) gameLayer->addChild(coin, 801);
-        auto* flying = new FloatingCoin;
+        gameLayer->addChild(coin, 801);
         flying->node = coin;
-        flying->value = record ? record->data.money : 0;
-        coins.push_back(flying);
     }
+    coins.push_back(flying);
     if (guestMan) guestMan->Exit(checkoutSeat);
     uiState = UI_FREE;
 }
@@ -698,5 +700,17 @@ bool GameMan::IsEndingShown() const {
 }
 
 void GameMan::ButtonBackHandler() {
-    // [HOOK] the back path of the menus and windows
+    // [HOOK] an ending on screen: EndingTerm(); a menu: close currentMenu
+    if (uiState != UI_WINDOW) return;
+    if (noticeShown) {
+        PlaySE("SE_Tap_Return.ogg");
+        if (propertyWindow) {
+            propertyWindow->FadeOut();
+            propertyWindow = nullptr;
+            uiState = UI_FREE;
+        }
+    } else {
+        // Back on a checkout takes the bill, as a touch would.
+        TakeCheckout();
+    }
 }

@@ -125,11 +125,12 @@ void Guest::InitSprite() {
         _sprite->removeFromParent();
         _sprite = nullptr;
     }
-    _sprite = CreateMainSprite(_guestIndex, ShownFeel());
+    Node* layer = GameMan::GetInstance()->GetGameLayer();
+    _sprite = layer ? CreateMainSprite(_guestIndex, ShownFeel()) : nullptr;
     if (_sprite) {
         _sprite->setPosition(SEAT_POS[_seat]);
         _sprite->setOpacity(0);
-        if (Node* layer = GameMan::GetInstance()->GetGameLayer()) layer->addChild(_sprite, 200);
+        layer->addChild(_sprite, 200);
     }
 }
 

@@ -58,10 +58,13 @@ void GuestMan::Destroy() {
 }
 
 void GuestMan::Update(float dt) {
-    while (dt > 0) {
-        float step = std::min(dt, GUEST_APPEAR_INTERVAL);
+    // Counted in double: in float, 60 s vanishes against an absence of decades
+    // and the loop would never end.
+    double rest = dt;
+    while (rest > 0) {
+        float step = float(std::min(rest, double(GUEST_APPEAR_INTERVAL)));
         UpdateImpl(step);
-        dt -= step;
+        rest -= step;
     }
 }
 

@@ -41,6 +41,10 @@ void Number::SetNumber(int value) {
         log("\tError - Number not init yet.");
         return;
     }
+    if (value < 0) {
+        log("\tError - Number %d is negative.", value);
+        return;
+    }
     if (value == _value && !_digits.empty()) return;
     _value = value;
     size_t i = 0;

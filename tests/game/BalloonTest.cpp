@@ -182,6 +182,9 @@ TEST_F(BalloonTest, FloatingBalloonsComeBackAfterARestartWithTheirAges) {
         EXPECT_FLOAT_EQ(back[i]->GetAge(), ages[i]);
         EXPECT_EQ(back[i]->GetSeat(), i % 3);
         EXPECT_TRUE(area.containsPoint(back[i]->GetPos()));
+        // Already drifted: not rising from the seat.
+        EXPECT_EQ(back[i]->Velocity(), Vec2(0, 0));
+        EXPECT_NE(back[i]->GetPos(), Vec2(Guest::GetPos(i % 3)->x, 120));
     }
 }
 

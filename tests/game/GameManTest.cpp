@@ -291,11 +291,13 @@ TEST_F(GameManTest, CheckoutBlocksExitAndTakesTheBackKey) {
     gm->StartGuestExit(3, 1);
     EXPECT_EQ(gm->GetUIState(), GameMan::UI_WINDOW);
     EXPECT_FALSE(gm->CanExit());
-    EXPECT_TRUE(gm->OnBackKey());
     // While a window is up, queued notices wait.
     gm->NewFoodArrival(9);
     gm->Update(0);
     EXPECT_EQ(gm->GetWindowRequests().size(), 1u);
+    // Back on the checkout takes the bill and frees the stall.
+    EXPECT_TRUE(gm->OnBackKey());
+    EXPECT_EQ(gm->GetUIState(), GameMan::UI_FREE);
 }
 
 namespace {

@@ -188,6 +188,29 @@ TEST_F(StallTest, ThreeHoursOfATappingPlayerThenTwoDaysAway) {
     expectSoundRecord(game());
 }
 
+TEST_F(StallTest, TheBackKeyOnACheckoutTakesTheBill) {
+    GameMan* gm = startStall();
+    EXPECT_FALSE(gm->OnBackKey()) << "nothing to go back from on the idle stall";
+    PlayerRecordData& r = record();
+    r.guestPoints[4] = 0;
+    r.seatGuest[1] = 4;
+    r.seatStatus[1] = Guest::GUEST_SEATED;
+    r.seatTalksLeft[1] = 0;
+    r.seatBill[1] = 480;
+    gm = restartStall();
+    gm->GetGuestMan()->SetAppearTimer(-1e9f);
+    play(0.1f);
+    ASSERT_EQ(gm->GetUIState(), GameMan::UI_WINDOW);
+    int before = record().money;
+    EXPECT_TRUE(gm->OnBackKey());
+    EXPECT_EQ(record().money, before + 480);
+    EXPECT_EQ(gm->GetUIState(), GameMan::UI_FREE);
+    EXPECT_EQ(record().seatGuest[1], -1);
+    ASSERT_EQ(gm->GetCoins().size(), 1u);
+    play(1.0f);
+    EXPECT_EQ(gm->GetMoneyNumber()->GetNumber(), before + 480);
+}
+
 TEST_F(StallTest, AnAbsenceWithAFullPotIsCaughtUpInOneFrame) {
     GameMan* gm = startStall();
     fillPot();
