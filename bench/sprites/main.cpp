@@ -43,26 +43,31 @@ struct Placement {
     uint8_t r, g, b, a;
 };
 
-std::vector<Placement> placements(int n) {
+// plain: upright, untinted and opaque, the cheapest copy (where the tree's own cost shows most).
+std::vector<Placement> placements(int n, bool plain = false) {
     std::mt19937 rng(1234);
     std::uniform_real_distribution<float> px(40, W - 40), py(40, H - 40), rot(5, 355);
     std::uniform_int_distribution<int> c(90, 255), a(120, 230);
     std::vector<Placement> out(n);
-    for (auto& p : out)
+    for (auto& p : out) {
         p = {px(rng), py(rng), rot(rng), uint8_t(c(rng)), uint8_t(c(rng)), uint8_t(c(rng)), uint8_t(a(rng))};
+        if (plain) p.rotation = 0, p.r = p.g = p.b = p.a = 255;
+    }
     return out;
 }
 
-std::map<std::pair<int, int>, double> g_frameSeconds; // (0 engine / 1 bare, n) -> mean frame time
+std::map<std::pair<int, int>, double>
+    g_frameSeconds; // (0 engine / 1 bare, n) -> mean frame time, rotated only
 
-void record(benchmark::State& state, int kind, int n, double seconds) {
+void record(benchmark::State& state, int kind, int n, bool plain, double seconds) {
     double per = seconds / double(state.iterations());
-    g_frameSeconds[{kind, n}] = per;
+    if (!plain) g_frameSeconds[{kind, n}] = per;
     state.counters["us_per_sprite"] = per * 1e6 / n;
 }
 
 void BM_EngineSprites(benchmark::State& state) {
     const int n = int(state.range(0));
+    const bool plain = state.range(1) != 0;
     Director::reset();
     Director* d = Director::getInstance();
     d->setOpenGLView(GLView::createWithRect("bench", Rect(0, 0, W, H)));
@@ -72,7 +77,7 @@ void BM_EngineSprites(benchmark::State& state) {
     Scene* scene = Scene::create();
     auto px = ballPixels();
     Texture2D* tex = Texture2D::createWithRGBA(px.data(), S, S);
-    for (const auto& p : placements(n)) {
+    for (const auto& p : placements(n, plain)) {
         Sprite* s = Sprite::createWithTexture(tex);
         s->setPosition(p.x, H - p.y); // the bare loop's y runs down
         s->setRotation(p.rotation);
@@ -85,13 +90,14 @@ void BM_EngineSprites(benchmark::State& state) {
     auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state)
         d->step(1.0f / 60);
-    record(state, 0, n, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    record(state, 0, n, plain, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     d->setRenderer(nullptr);
     Director::reset();
 }
 
 void BM_BareSdl(benchmark::State& state) {
     const int n = int(state.range(0));
+    const bool plain = state.range(1) != 0;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
@@ -105,7 +111,7 @@ void BM_BareSdl(benchmark::State& state) {
         Placement p;
     };
     std::vector<Draw> draws;
-    for (const auto& p : placements(n))
+    for (const auto& p : placements(n, plain))
         draws.push_back({SDL_FRect{p.x - S / 2.f, p.y - S / 2.f, S, S}, p.rotation, p});
     const SDL_Rect src{0, 0, S, S};
     auto frame = [&] {
@@ -114,21 +120,37 @@ void BM_BareSdl(benchmark::State& state) {
         for (const auto& d : draws) {
             SDL_SetTextureColorMod(tex, d.p.r, d.p.g, d.p.b);
             SDL_SetTextureAlphaMod(tex, d.p.a);
-            SDL_RenderCopyExF(r, tex, &src, &d.dst, d.angle, nullptr, SDL_FLIP_NONE);
+            if (d.angle == 0)
+                SDL_RenderCopyF(r, tex, &src, &d.dst);
+            else
+                SDL_RenderCopyExF(r, tex, &src, &d.dst, d.angle, nullptr, SDL_FLIP_NONE);
         }
     };
     frame();
     auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state)
         frame();
-    record(state, 1, n, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    record(state, 1, n, plain, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     SDL_DestroyTexture(tex);
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(surface);
 }
 
-BENCHMARK(BM_EngineSprites)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareSdl)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Args: sprites, plain (0: rotated, tinted, translucent).
+BENCHMARK(BM_EngineSprites)
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSdl)
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -697,3 +697,27 @@ TEST_F(PlatformRunTest, WindowWithoutDisplayFailsWithoutStarting) {
     EXPECT_EQ(runApplication(app, o), 1);
     EXPECT_EQ(app.launches, 0);
 }
+
+TEST_F(RenderTest, UnscaledSpritesKeepTheirSizeAtAnyPosition) {
+    // Positions whose float arithmetic does not come out even.
+    const float xs[] = {100.3f, 217.77f, 333.1f, 450.9f, 40.01f};
+    const float ys[] = {1000.7f, 777.23f, 512.49f, 301.11f, 99.9f};
+    std::vector<Sprite*> sprites;
+    for (int i = 0; i < 5; ++i) {
+        Sprite* s = Sprite::createWithTexture(solid(64, 64, RED));
+        s->setPosition(xs[i], ys[i]);
+        scene()->addChild(s);
+        sprites.push_back(s);
+    }
+    render();
+    for (int i = 0; i < 5; ++i) {
+        int cy = int(ys[i]), cx = int(xs[i]);
+        int wide = 0, high = 0;
+        for (int x = 0; x < 640; ++x)
+            wide += near(pixelAt(x, cy), RED);
+        for (int y = 0; y < 1136; ++y)
+            high += near(pixelAt(cx, y), RED);
+        EXPECT_EQ(wide, 64) << "sprite " << i;
+        EXPECT_EQ(high, 64) << "sprite " << i;
+    }
+}

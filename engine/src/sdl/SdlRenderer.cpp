@@ -37,6 +37,17 @@ SDL_Color toSdl(const Color4F& c) {
 
 constexpr float kEps = 1e-4f;
 
+// Float noise (63.99998 for 64) would make the software renderer truncate the
+// size and take its slow scaling path.
+float snap(float v) {
+    float r = std::round(v);
+    return std::fabs(v - r) < 1e-3f ? r : v;
+}
+
+SDL_FRect snapped(float x, float y, float w, float h) {
+    return SDL_FRect{snap(x), snap(y), snap(w), snap(h)};
+}
+
 } // namespace
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int w, int h) {
@@ -201,7 +212,7 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
             std::swap(y0, y1);
             flipY = !flipY;
         }
-        SDL_FRect d{x0, y0, x1 - x0, y1 - y0};
+        SDL_FRect d = snapped(x0, y0, x1 - x0, y1 - y0);
         if (!flipX && !flipY) {
             ++_calls.copy;
             SDL_RenderCopyF(_renderer, tex, &s, &d);
@@ -227,7 +238,7 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
         }
         double angle = std::atan2(double(ry), double(rx)) * 180.0 / M_PI;
         float dw = sx * w, dh = sy * h;
-        SDL_FRect d{centre.x - dw / 2, centre.y - dh / 2, dw, dh};
+        SDL_FRect d = snapped(centre.x - dw / 2, centre.y - dh / 2, dw, dh);
         int fl = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
         ++_calls.copyEx;
         SDL_RenderCopyExF(_renderer, tex, &s, &d, angle, nullptr, SDL_RendererFlip(fl));
