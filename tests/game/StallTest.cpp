@@ -295,4 +295,21 @@ TEST_F(StallTest, TheStallIsDrawnWhereItIsLaidOut) {
     Director::getInstance()->setRenderer(nullptr);
 }
 
+// Fixed seed, fixed clock, an hour of a tapping player: the save record must come
+// out the same to the byte. A change of behaviour anywhere in the stall shows up
+// here; when the change is meant, take the new value from the failure message.
+TEST_F(StallTest, AnHourOfPlayIsDeterministic) {
+    GameMan* gm = startStall();
+    fillPot();
+    for (int i = 0; i < 3600 * 2; ++i) {
+        play(0.5f);
+        if (gm->GetUIState() == GameMan::UI_WINDOW && gm->GetCheckoutWindow()) tapAt(Vec2(0, 0));
+        for (Balloon* b : floatingBalloons()) tapAt(b->GetPos());
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&record());
+    uint64_t hash = 1469598103934665603ull;
+    for (size_t i = 0; i < sizeof(PlayerRecordData); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    EXPECT_EQ(hash, 0x6d4175700b240adull) << std::hex << "record hash 0x" << hash << ", money " << std::dec << record().money;
+}
+
 } // namespace
