@@ -589,12 +589,13 @@ void GameMan::AnimateBanners() {
 void GameMan::PuffSteam() {
     int puffs = Range(2, 5);
     for (int i = 0; i < puffs; ++i) {
+        // All three draws happen whatever pictures exist, so the random sequence does not
+        // depend on the resources.
         engine::Sprite* piece = potSprites[Range(0, 8)];
-        if (!piece) continue;
-        engine::Sprite* steam = engine::Sprite::create("oden/steam.png");
-        if (!steam) continue;
         float x = Range(0.0f, 100.0f);
         float y = Range(16.0f, 32.0f);
+        engine::Sprite* steam = piece ? engine::Sprite::create("oden/steam.png") : nullptr;
+        if (!steam) continue;
         steam->setPosition(x, y);
         steam->setOpacity(0);
         piece->addChild(steam, 1);

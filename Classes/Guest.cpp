@@ -135,7 +135,8 @@ void Guest::InitSprite() {
 }
 
 void Guest::SetOpacity(float fraction) {
-    if (_sprite) _sprite->setOpacity(uint8_t(std::clamp(int(fraction * 255), 0, 255)));
+    // Clamped before the conversion: a damaged save may hold any phase time.
+    if (_sprite) _sprite->setOpacity(uint8_t(int(std::clamp(fraction, 0.0f, 1.0f) * 255)));
 }
 
 void Guest::SetStatus(int status) {

@@ -15,6 +15,8 @@ const char* const KEY_VERSION = "version";
 const char* const KEY_DATA = "savedata";
 
 const int MONEY_MAX = 999999999;
+// Far above anything play reaches, far enough below INT_MAX that counting on cannot overflow.
+const int COUNT_MAX = 999999999;
 const float POT_FULL = 10800.0f;
 const int FOOD_MIN = 6;
 const int FOOD_MAX = 18;
@@ -109,6 +111,13 @@ void PlayerRecord::Repair() {
         d.lastRealTime = 0.0;
     }
 
+    for (int g = 0; g < GUEST_COUNT; ++g) {
+        if (d.guestPoints[g] > COUNT_MAX) {
+            engine::log("savedata: guest %d points %d out of range, set to %d", g, d.guestPoints[g], COUNT_MAX);
+            d.guestPoints[g] = COUNT_MAX;
+        }
+    }
+
     for (int s = 0; s < 3; ++s) {
         if (d.seatGuest[s] < -1 || d.seatGuest[s] >= GUEST_COUNT) {
             engine::log("savedata: seat %d guest %d out of range, seat emptied", s, d.seatGuest[s]);
@@ -120,9 +129,15 @@ void PlayerRecord::Repair() {
             engine::log("savedata: seat %d status %d out of range, set to seated", s, d.seatStatus[s]);
             d.seatStatus[s] = 1;
         }
-        if (d.seatTalkCount[s] < 0) {
-            engine::log("savedata: seat %d talk count %d negative, set to 0", s, d.seatTalkCount[s]);
+        if (d.seatTalkCount[s] < 0 || d.seatTalkCount[s] > COUNT_MAX) {
+            engine::log("savedata: seat %d talk count %d out of range, set to 0", s, d.seatTalkCount[s]);
             d.seatTalkCount[s] = 0;
+        }
+        // The bill is paid into the money at checkout.
+        if (d.seatBill[s] < 0 || d.seatBill[s] > MONEY_MAX) {
+            int32_t was = d.seatBill[s];
+            d.seatBill[s] = d.seatBill[s] < 0 ? 0 : MONEY_MAX;
+            engine::log("savedata: seat %d bill %d out of range, set to %d", s, was, d.seatBill[s]);
         }
         if (badTime(d.seatPhaseTime[s])) {
             engine::log("savedata: seat %d phase time %f invalid, set to 0", s, double(d.seatPhaseTime[s]));

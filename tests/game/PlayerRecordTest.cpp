@@ -46,6 +46,8 @@ PlayerRecordData patternedRecord() {
         d.balloonSeat[i] = i % 3;
         d.balloonAge[i] = 1.5f * i;
     }
+    for (int g = 0; g < 12; ++g)
+        d.guestPoints[g] = g * 37 - 1;
     d.foodCount = 9;
     d.lastRealTime = 1.7e9 + 0.125;
     return d;
@@ -224,6 +226,14 @@ TEST_F(PlayerRecordTest, DamagedValuesAreMendedAndTheRestKept) {
          [](auto& d) { d.lastRealTime = 0; }, "lastRealTime"},
         {"lastRealTime negative", [](auto& d) { d.lastRealTime = -5; }, [](auto& d) { d.lastRealTime = 0; },
          "lastRealTime"},
+        {"negative bill", [](auto& d) { d.seatBill[0] = -400; }, [](auto& d) { d.seatBill[0] = 0; },
+         "seat 0 bill -400"},
+        {"bill past the money limit", [](auto& d) { d.seatBill[2] = 2147483000; },
+         [](auto& d) { d.seatBill[2] = 999999999; }, "seat 2 bill"},
+        {"talk count about to overflow", [](auto& d) { d.seatTalkCount[0] = 2147483647; },
+         [](auto& d) { d.seatTalkCount[0] = 0; }, "seat 0 talk count"},
+        {"points about to overflow", [](auto& d) { d.guestPoints[3] = 2147483600; },
+         [](auto& d) { d.guestPoints[3] = 999999999; }, "guest 3 points"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
