@@ -150,3 +150,79 @@ TEST_F(NodeTest, FadeTransitionSwapsScenesAtTheEnd) {
     EXPECT_EQ(next->exits, 0);
     next->release();
 }
+
+TEST_F(NodeTest, TimersKeepLeftoverTimeAcrossUnevenFrames) {
+    Node* n = Node::create();
+    scene()->addChild(n);
+    int runs = 0;
+    n->schedule([&](float) { ++runs; }, 10.0f, "ten");
+    // 3636 s at an uneven ~30 frames a second: one run per full 10 s.
+    const float dt = 0.0337f;
+    int frames = int(3636.0f / dt);
+    step(dt, frames);
+    EXPECT_EQ(runs, int(float(frames) * dt / 10.0f));
+    // A frame several intervals long runs the timer several times (not unboundedly).
+    n->unschedule("ten");
+    runs = 0;
+    n->schedule([&](float) { ++runs; }, 10.0f, "ten");
+    step(35.0f);
+    EXPECT_EQ(runs, 3);
+}
+
+TEST_F(NodeTest, OnExitThatRemovesASiblingLeavesTheTreeWhole) {
+    struct Evil : Node {
+        Node* victim = nullptr;
+        void onExit() override {
+            Node::onExit();
+            if (victim) victim->removeFromParent();
+        }
+    };
+    Node* parent = Node::create();
+    scene()->addChild(parent);
+    Node* x = Node::create();
+    auto* evil = new Evil;
+    evil->autorelease();
+    Node* y = Node::create();
+    parent->addChild(x);
+    parent->addChild(evil);
+    parent->addChild(y);
+    evil->victim = x;
+    parent->removeChild(evil);
+    ASSERT_EQ(parent->getChildrenCount(), 1u);
+    EXPECT_EQ(parent->getChildren()[0], y);
+    EXPECT_EQ(y->getParent(), parent);
+    // An ancestor cannot become a child.
+    y->addChild(parent);
+    EXPECT_EQ(parent->getParent(), scene());
+    EXPECT_TRUE(logged("Node::addChild"));
+}
+
+TEST_F(NodeTest, ReplacingTheSceneDuringAFadeStopsWhatTheFadeHeld) {
+    auto* d = Director::getInstance();
+    Scene* a = scene();
+    a->retain();
+    Scene* b = Scene::create();
+    b->retain();
+    d->replaceScene(createTransitionFade(1.0f, b));
+    step(0.2f);
+    ASSERT_TRUE(d->isInTransition());
+    EXPECT_TRUE(b->isRunning());
+    Scene* c = Scene::create();
+    d->replaceScene(c);
+    step(0.1f);
+    EXPECT_EQ(d->getRunningScene(), c);
+    EXPECT_FALSE(b->isRunning());
+    EXPECT_FALSE(a->isRunning());
+    a->release();
+    // A fade replaced by another fade hands over cleanly too.
+    d->replaceScene(createTransitionFade(1.0f, b));
+    step(0.2f);
+    Scene* e = Scene::create();
+    d->replaceScene(createTransitionFade(0.5f, e));
+    step(0.1f);
+    EXPECT_FALSE(b->isRunning());
+    step(0.1f, 6);
+    EXPECT_EQ(d->getRunningScene(), e);
+    EXPECT_TRUE(e->isRunning());
+    b->release();
+}

@@ -189,7 +189,8 @@ TEST_F(StoreTest, UnopenableLocationKeepsValuesInMemory) {
     EXPECT_FALSE(fs::exists(path + ".corrupt"));
     EXPECT_TRUE(logged("in memory only"));
     kv.setIntegerForKey("version", 9);
-    EXPECT_TRUE(kv.flush());
+    // Kept for the run, but a flush that reached no file is not reported as saved.
+    EXPECT_FALSE(kv.flush());
     EXPECT_EQ(kv.getIntegerForKey("version"), 9);
 }
 

@@ -79,6 +79,22 @@ public:
         }
     }
 
+    // Replaced before it finished: neither scene it holds stays running.
+    void onExit() override {
+        Scene::onExit();
+        if (_out) {
+            if (_out->isRunning()) _out->onExit();
+            _out->cleanup();
+            _out->release();
+            _out = nullptr;
+        }
+        if (_in && _in->isRunning() && !_handedOver) {
+            _in->onExit();
+            _in->cleanup();
+        }
+    }
+    void handOver() { _handedOver = true; }
+
     ~TransitionFade() override {
         if (_out) _out->release();
         if (_in) _in->release();
@@ -97,7 +113,7 @@ private:
     Scene* _outCandidate = nullptr;
     Color3B _color;
     float _duration = 0, _elapsed = 0;
-    bool _halfDone = false, _finished = false;
+    bool _halfDone = false, _finished = false, _handedOver = false;
 };
 
 Scene* createTransitionFade(float duration, Scene* scene, const Color3B& color) {
@@ -207,11 +223,18 @@ void Director::setNextScene() {
     auto* trans = dynamic_cast<TransitionFade*>(next);
     bool fromTransition = old && old == _finishing && next == _finishing->inScene();
     if (trans) {
-        // The transition takes over the outgoing scene's exit.
+        // The transition takes over the outgoing scene's exit; `old` stays referenced by
+        // it until its first half is over. A fade replaced by another fade ends here.
+        if (auto* oldTrans = dynamic_cast<TransitionFade*>(old)) {
+            oldTrans->onExit();
+            oldTrans->release();
+            old = nullptr;
+        }
+        _finishing = nullptr;
         trans->setOutgoing(old);
         _running = next;
         next->onEnter();
-        return; // `old` stays referenced by the transition until its first half is over
+        return;
     }
     if (old) {
         if (!fromTransition) {
@@ -219,6 +242,7 @@ void Director::setNextScene() {
             old->onExit();
             old->cleanup();
         } else {
+            _finishing->handOver();
             if (Scene* o = _finishing->releaseOutgoingNow()) {
                 o->onExit();
                 o->cleanup();

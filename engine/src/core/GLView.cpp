@@ -1,5 +1,7 @@
 #include "engine/GLView.h"
 
+#include "engine/Log.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -21,6 +23,11 @@ bool GLView::init(const std::string& name, const Size& frame) {
 }
 
 void GLView::setFrameSize(float w, float h) {
+    // A minimised window may report 0 x 0; the mapping would divide by it.
+    if (w <= 0 || h <= 0) {
+        log("GLView: frame size %.0f x %.0f ignored", double(w), double(h));
+        return;
+    }
     _frame = Size(w, h);
     if (!_hasDesign) _design = _frame;
     update();

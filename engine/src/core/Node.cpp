@@ -4,6 +4,7 @@
 #include "engine/ActionManager.h"
 #include "engine/Director.h"
 #include "engine/Events.h"
+#include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
@@ -41,7 +42,13 @@ void Node::addChild(Node* child) { addChild(child, child ? child->_localZOrder :
 void Node::addChild(Node* child, int z) { addChild(child, z, child ? child->_tag : -1); }
 
 void Node::addChild(Node* child, int z, int tag) {
-    if (!child || child->_parent || child == this) return;
+    if (!child) return;
+    bool ancestor = false;
+    for (const Node* p = this; p; p = p->_parent) ancestor |= p == child;
+    if (child->_parent || ancestor) {
+        log("Node::addChild: the child already has a parent or is this node's ancestor; not added");
+        return;
+    }
     child->retain();
     child->_parent = this;
     child->_localZOrder = z;
@@ -63,15 +70,21 @@ Node* Node::getChildByTag(int tag) const {
     return nullptr;
 }
 
-void Node::detachChild(Node* child, size_t index, bool cleanup) {
+void Node::detachChild(Node* child, size_t, bool cleanup) {
+    // The callbacks may change this node's children; find the child again after them.
+    child->retain();
     if (child->_running) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
     if (cleanup) child->cleanup();
-    child->_parent = nullptr;
-    _children.erase(_children.begin() + long(index));
-    childrenChanged();
+    auto it = std::find(_children.begin(), _children.end(), child);
+    if (it != _children.end()) {
+        child->_parent = nullptr;
+        _children.erase(it);
+        childrenChanged();
+        child->release();
+    }
     child->release();
 }
 
@@ -254,7 +267,12 @@ void Node::onEnterTransitionDidFinish() {
 }
 
 void Node::onExitTransitionDidStart() {
-    for (Node* c : _children) c->onExitTransitionDidStart();
+    std::vector<Node*> copy = _children;
+    for (Node* c : copy) c->retain();
+    for (Node* c : copy) {
+        if (c->_parent == this) c->onExitTransitionDidStart();
+        c->release();
+    }
 }
 
 void Node::onExit() {

@@ -114,18 +114,30 @@ void Scheduler::update(float dt) {
     }
     size_t nTimers = _timers.size();
     for (size_t i = 0; i < nTimers && i < _timers.size(); ++i) {
+        if (_timers[i].dead || _timers[i].paused) continue;
+        _timers[i].elapsed += dt;
+        // A long frame may owe several runs; the time left over counts towards the
+        // next. Beyond a few runs in one frame the rest is dropped, so a long pause
+        // cannot stall the frame. A callback may grow the vector: index, never hold.
+        for (int fired = 0; fired < 8; ++fired) {
+            Timer& t = _timers[i];
+            if (t.dead || t.paused) break;
+            float due = t.started ? t.interval : t.delay;
+            if (t.elapsed < due) break;
+            t.elapsed -= due;
+            t.started = true;
+            ++t.runs;
+            if (t.repeat != REPEAT_FOREVER && t.runs > t.repeat) t.dead = true;
+            Callback cb = t.callback;
+            cb(due > 0 ? due : dt);
+            if (due <= 0) {
+                // Every frame: once a frame.
+                _timers[i].elapsed = 0;
+                break;
+            }
+        }
         Timer& t = _timers[i];
-        if (t.dead || t.paused) continue;
-        t.elapsed += dt;
-        float due = t.started ? t.interval : t.delay;
-        if (t.elapsed < due) continue;
-        float elapsed = t.elapsed;
-        t.elapsed = 0;
-        t.started = true;
-        ++t.runs;
-        if (t.repeat != REPEAT_FOREVER && t.runs > t.repeat) t.dead = true;
-        Callback cb = t.callback;
-        cb(elapsed);
+        if (t.interval > 0 && t.elapsed >= t.interval) t.elapsed = 0;
     }
     _inUpdate = false;
     purgeDead();

@@ -301,6 +301,11 @@ bool KeyValueStore::flush() {
         return false;
     }
     _pending.clear();
+    // Kept for this run, but nothing reached a file: not a save.
+    if (_path.empty()) {
+        logTagged(TAG, "flush: the store is in memory only, nothing was written to disk");
+        return false;
+    }
     return true;
 }
 
