@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "RecordingRenderer.h"
 
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
@@ -14,28 +15,6 @@ using namespace engine;
 namespace {
 
 const char* const FONT = "NotoSansCJKsc-Medium.otf";
-
-// Draws nothing but claims to draw pixels, so labels rasterise; remembers every quad.
-class RecordingRenderer : public Renderer {
-public:
-    struct Quad {
-        Texture2D* texture;
-        Rect src;
-        Size size;
-        AffineTransform toWorld;
-        Color4B tint;
-    };
-    std::vector<Quad> quads;
-    void beginFrame(const Color4B&) override { quads.clear(); }
-    void drawTexture(Texture2D* t, const Rect& src, const Size& size, const AffineTransform& m,
-                     const Color4B& tint, bool, bool) override {
-        quads.push_back({t, src, size, m, tint});
-    }
-    void drawPolygon(const std::vector<Vec2>&, const Color4F&, float, const Color4F&) override {}
-    bool readPixels(int, int, int, int, std::vector<uint8_t>&) override { return false; }
-    int pixelWidth() const override { return 640; }
-    int pixelHeight() const override { return 1136; }
-};
 
 // Ink columns of the texture rows [rowFrom, rowTo) (top row first): first and last column with alpha.
 std::pair<int, int> inkColumns(Texture2D* t, int rowFrom, int rowTo) {

@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "RecordingRenderer.h"
 
 #include "engine/ControlButton.h"
 #include "engine/Events.h"
@@ -17,27 +18,6 @@
 using namespace engine;
 
 namespace {
-
-class RecordingRenderer : public Renderer {
-public:
-    struct Quad {
-        Texture2D* texture;
-        Rect src;
-        Size size;
-        AffineTransform toWorld;
-        Color4B tint;
-    };
-    std::vector<Quad> quads;
-    void beginFrame(const Color4B&) override { quads.clear(); }
-    void drawTexture(Texture2D* t, const Rect& src, const Size& size, const AffineTransform& m,
-                     const Color4B& tint, bool, bool) override {
-        quads.push_back({t, src, size, m, tint});
-    }
-    void drawPolygon(const std::vector<Vec2>&, const Color4F&, float, const Color4F&) override {}
-    bool readPixels(int, int, int, int, std::vector<uint8_t>&) override { return false; }
-    int pixelWidth() const override { return 640; }
-    int pixelHeight() const override { return 1136; }
-};
 
 Texture2D* blankTexture(int w, int h) {
     return Texture2D::createWithRGBA(nullptr, w, h);
