@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -39,6 +41,9 @@ private:
         bool paused;
         bool dead;
         Callback callback;
+        // A callback replaced while it runs takes effect once it returns.
+        Callback pending;
+        bool hasPending = false;
     };
     struct Timer {
         void* target;
@@ -48,10 +53,30 @@ private:
         bool paused, dead, started;
         Callback callback;
     };
-    std::vector<UpdateEntry> _updates;
-    std::vector<Timer> _timers;
+    // What one target has scheduled: its live update and its live timers in the order scheduled.
+    struct TargetEntries {
+        UpdateEntry* update = nullptr;
+        std::vector<Timer*> timers;
+    };
+    // Entries are heap-held so callbacks run in place while the lists grow. Dead
+    // ones stay until the end of the next frame, then go in one sweep.
+    std::vector<std::unique_ptr<UpdateEntry>> _updates;
+    std::vector<std::unique_ptr<Timer>> _timers;
+    std::unordered_map<const void*, TargetEntries> _byTarget;
+    UpdateEntry* _running = nullptr;
+    // Callbacks of entries removed outside a frame, destroyed once the lists are settled.
+    std::vector<Callback> _dying;
+    size_t _deadUpdates = 0, _deadTimers = 0;
+    bool _unsorted = false;
     float _timeScale = 1.0f;
     bool _inUpdate = false;
+
+    TargetEntries* entriesOf(const void* target);
+    const TargetEntries* entriesOf(const void* target) const;
+    void dropIfEmpty(const void* target);
+    void killUpdate(UpdateEntry* u);
+    void killTimer(Timer* t);
+    void bury();
     void purgeDead();
 };
 
