@@ -49,18 +49,51 @@ struct EventDispatcher::Impl {
         bool pressed;
     };
 
-    // Registration order; each entry holds one reference.
+    // Registration order; each entry holds one reference. A removed listener
+    // leaves a null slot, squeezed out once they are half of the slots.
     std::vector<EventListener*> listeners;
+    std::unordered_map<EventListener*, size_t> where;
+    size_t holes = 0;
+    // Scene-graph listeners of each node, in registration order.
+    std::unordered_map<const Node*, std::vector<EventListener*>> byNode;
     // Claimers of each live touch, in the order they claimed it.
     std::map<int, std::vector<EventListenerTouchOneByOne*>> claims;
     // Shared so a touch ended by a re-entrant dispatch stays valid for the outer one.
     std::map<int, std::shared_ptr<Touch>> touches;
     std::vector<Input> queue;
 
+    size_t count() const { return listeners.size() - holes; }
+
+    void add(EventListener* l) {
+        where[l] = listeners.size();
+        listeners.push_back(l);
+        if (l->_node) byNode[l->_node].push_back(l);
+    }
+
+    const std::vector<EventListener*>* ofNode(const Node* n) const {
+        auto it = byNode.find(n);
+        return it == byNode.end() ? nullptr : &it->second;
+    }
+
     void unregister(EventListener* l) {
-        auto it = std::find(listeners.begin(), listeners.end(), l);
-        if (it == listeners.end()) return;
-        listeners.erase(it);
+        auto w = where.find(l);
+        if (w == where.end()) return;
+        listeners[w->second] = nullptr;
+        where.erase(w);
+        ++holes;
+        while (!listeners.empty() && !listeners.back()) {
+            listeners.pop_back();
+            --holes;
+        }
+        if (holes > listeners.size() / 2) squeeze();
+        if (l->_node) {
+            auto b = byNode.find(l->_node);
+            if (b != byNode.end()) {
+                auto& v = b->second;
+                v.erase(std::remove(v.begin(), v.end(), l), v.end());
+                if (v.empty()) byNode.erase(b);
+            }
+        }
         l->_registered = false;
         l->_node = nullptr;
         if (l->getType() == EventListener::Type::TOUCH_ONE_BY_ONE) {
@@ -76,6 +109,20 @@ struct EventDispatcher::Impl {
         }
         l->release();
     }
+
+    void squeeze() {
+        size_t keep = 0;
+        for (EventListener* l : listeners) {
+            if (!l) continue;
+            where[l] = keep;
+            listeners[keep++] = l;
+        }
+        listeners.resize(keep);
+        holes = 0;
+    }
+
+    // The last registered listener still held (the last slot is never a hole), or null.
+    EventListener* last() const { return listeners.empty() ? nullptr : listeners.back(); }
 
     void dropClaims(int id) {
         auto c = claims.find(id);
@@ -101,7 +148,7 @@ struct EventDispatcher::Impl {
         std::vector<EventListener*> negative, positive;
         std::vector<EventListener*> graph;
         for (EventListener* l : listeners) {
-            if (l->getType() != type) continue;
+            if (!l || l->getType() != type) continue;
             if (l->_node)
                 graph.push_back(l);
             else if (l->_fixedPriority < 0)
@@ -221,7 +268,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->_node = node;
     listener->_fixedPriority = 0;
     listener->_paused = !node->isRunning() || node->isPaused();
-    _impl->listeners.push_back(listener);
+    _impl->add(listener);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
@@ -239,7 +286,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     listener->_node = nullptr;
     listener->_fixedPriority = priority;
     listener->_paused = false;
-    _impl->listeners.push_back(listener);
+    _impl->add(listener);
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
@@ -248,10 +295,11 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 
 void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
     if (!target) return;
-    std::vector<EventListener*> mine;
-    for (EventListener* l : _impl->listeners)
-        if (l->_node == target) mine.push_back(l);
-    for (EventListener* l : mine) _impl->unregister(l);
+    if (const auto* own = _impl->ofNode(target)) {
+        // Copied: unregistering changes the node's list.
+        std::vector<EventListener*> mine = *own;
+        for (EventListener* l : mine) _impl->unregister(l);
+    }
     if (recursive) {
         // Copy: nothing here should change the tree, but a child list is cheap to copy.
         std::vector<Node*> kids = target->getChildren();
@@ -261,27 +309,27 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
     if (!target) return;
-    for (EventListener* l : _impl->listeners)
-        if (l->_node == target) l->_paused = true;
+    if (const auto* own = _impl->ofNode(target))
+        for (EventListener* l : *own) l->_paused = true;
     if (recursive)
         for (Node* c : target->getChildren()) pauseEventListenersForTarget(c, true);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
     if (!target) return;
-    for (EventListener* l : _impl->listeners)
-        if (l->_node == target) l->_paused = false;
+    if (const auto* own = _impl->ofNode(target))
+        for (EventListener* l : *own) l->_paused = false;
     if (recursive)
         for (Node* c : target->getChildren()) resumeEventListenersForTarget(c, true);
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    while (!_impl->listeners.empty()) _impl->unregister(_impl->listeners.back());
+    while (EventListener* l = _impl->last()) _impl->unregister(l);
     _impl->claims.clear();
     _impl->touches.clear();
 }
 
-size_t EventDispatcher::listenerCount() const { return _impl->listeners.size(); }
+size_t EventDispatcher::listenerCount() const { return _impl->count(); }
 
 void EventDispatcher::queueTouch(TouchPhase phase, int id, const Vec2& point) {
     _impl->queue.push_back({true, phase, id, point, KeyCode::KEY_NONE, false});
