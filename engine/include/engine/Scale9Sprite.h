@@ -63,6 +63,9 @@ private:
     Texture2D* _texture = nullptr;
     Rect _rect;
     Rect _insets;
+    // What draw() uses; rebuilt when the size, rectangle or insets change.
+    std::vector<Piece> _pieces;
+    bool _piecesStale = true;
 };
 
 } // namespace engine

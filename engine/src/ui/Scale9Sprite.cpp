@@ -42,12 +42,14 @@ bool Scale9Sprite::initWithTexture(Texture2D* texture, const Rect& rect, const R
     _texture = texture;
     Rect whole(Vec2::ZERO, texture->getContentSize());
     _rect = rect.size.width > 0 && rect.size.height > 0 ? rect : whole;
+    _piecesStale = true;
     setCapInsets(capInsets);
     Node::setContentSize(_rect.size);
     return true;
 }
 
 void Scale9Sprite::setCapInsets(const Rect& insets) {
+    _piecesStale = true;
     const float w = _rect.size.width, h = _rect.size.height;
     if (insets.size.width <= 0 && insets.size.height <= 0 && insets.origin == Vec2::ZERO) {
         // Whole pixels, so no piece starts or ends inside a texel (seams show otherwise).
@@ -63,6 +65,7 @@ void Scale9Sprite::setCapInsets(const Rect& insets) {
 
 void Scale9Sprite::setContentSize(const Size& size) {
     Node::setContentSize(Size(std::max(0.f, size.width), std::max(0.f, size.height)));
+    _piecesStale = true;
 }
 
 namespace {
@@ -112,8 +115,12 @@ std::vector<Scale9Sprite::Piece> Scale9Sprite::pieces() const {
 
 void Scale9Sprite::draw(Renderer* renderer, const AffineTransform& transform) {
     if (!renderer || !_texture) return;
+    if (_piecesStale) {
+        _pieces = pieces();
+        _piecesStale = false;
+    }
     Color4B tint(_displayedColor, _displayedOpacity);
-    for (const Piece& p : pieces())
+    for (const Piece& p : _pieces)
         renderer->drawTexture(_texture, p.src, p.dst.size,
                               transform.concat(AffineTransform::translation(p.dst.origin.x, p.dst.origin.y)),
                               tint, false, false);
