@@ -73,8 +73,12 @@ public:
         if (alpha > 0) {
             Vec2 o = Director::getInstance()->getVisibleOrigin();
             Size v = Director::getInstance()->getVisibleSize();
-            std::vector<Vec2> pts = {o, {o.x + v.width, o.y}, {o.x + v.width, o.y + v.height}, {o.x, o.y + v.height}};
-            r->drawPolygon(pts, Color4F(_color.r / 255.f, _color.g / 255.f, _color.b / 255.f, alpha), 0,
+            _quad.resize(4);
+            _quad[0] = o;
+            _quad[1] = Vec2(o.x + v.width, o.y);
+            _quad[2] = Vec2(o.x + v.width, o.y + v.height);
+            _quad[3] = Vec2(o.x, o.y + v.height);
+            r->drawPolygon(_quad, Color4F(_color.r / 255.f, _color.g / 255.f, _color.b / 255.f, alpha), 0,
                            Color4F(0, 0, 0, 0));
         }
     }
@@ -112,6 +116,8 @@ private:
     Scene* _out = nullptr;
     Scene* _outCandidate = nullptr;
     Color3B _color;
+    // Kept between frames so the fade allocates nothing while it runs.
+    std::vector<Vec2> _quad;
     float _duration = 0, _elapsed = 0;
     bool _halfDone = false, _finished = false, _handedOver = false;
 };

@@ -48,8 +48,12 @@ bool LayerColor::initWithColor(const Color4B& c, float w, float h) {
 void LayerColor::draw(Renderer* r, const AffineTransform& t) {
     if (_displayedOpacity == 0) return;
     const Size& s = _contentSize;
-    std::vector<Vec2> pts = {t.apply({0, 0}), t.apply({s.width, 0}), t.apply({s.width, s.height}),
-                             t.apply({0, s.height})};
+    // One corner list for every layer: drawing allocates nothing per frame.
+    static thread_local std::vector<Vec2> pts(4);
+    pts[0] = t.apply({0, 0});
+    pts[1] = t.apply({s.width, 0});
+    pts[2] = t.apply({s.width, s.height});
+    pts[3] = t.apply({0, s.height});
     Color4F fill(Color4B(_displayedColor, _displayedOpacity));
     r->drawPolygon(pts, fill, 0, Color4F(0, 0, 0, 0));
 }
