@@ -316,21 +316,24 @@ void SdlRenderer::drawPolygon(const std::vector<Vec2>& points, const Color4F& fi
     }
 
     if (borderWidth > 0 && border.a > 0) {
-        // Each edge as a band of the border's width centred on it.
+        // Each edge as a band of the border's width centred on it. The bands go
+        // after the polygon's own points in the same scratch lists, so a border
+        // allocates nothing once they have grown.
         float half = borderWidth * std::fabs(_toPixels.a) / 2;
-        std::vector<Vec2> band;
-        std::vector<int> idx;
-        for (size_t i = 0; i < points.size(); ++i) {
-            Vec2 p = _px[i], q = _px[(i + 1) % _px.size()];
+        const size_t n = points.size();
+        _px.reserve(n * 5);
+        _indices.clear();
+        for (size_t i = 0; i < n; ++i) {
+            Vec2 p = _px[i], q = _px[(i + 1) % n];
             Vec2 e = q - p;
             float len = e.length();
             if (len <= 0) continue;
             Vec2 nrm(-e.y / len * half, e.x / len * half);
-            int base = int(band.size());
-            band.insert(band.end(), {p + nrm, q + nrm, q - nrm, p - nrm});
-            idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            int base = int(_px.size());
+            _px.insert(_px.end(), {p + nrm, q + nrm, q - nrm, p - nrm});
+            _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
         }
-        fillTriangles(band, idx, border);
+        fillTriangles(_px, _indices, border);
     }
 }
 
