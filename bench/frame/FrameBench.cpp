@@ -1,15 +1,43 @@
 // The frame path of a busy tree on the headless director (NullRenderer): N nodes
 // under one layer, each with an update, a timer and a touch listener. Measures a
 // frame's step, taking the whole tree off the scene and putting it back, and
-// building then freeing it.
+// building then freeing it. A last case draws colour layers, nine-slice sprites
+// and bordered polygons on the software renderer, with and without a fade, and
+// counts the heap allocations a frame makes.
 #include "engine/Director.h"
+#include "engine/DrawNode.h"
 #include "engine/Events.h"
 #include "engine/GLView.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "engine/Ref.h"
+#include "engine/Renderer.h"
+#include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
+#include "engine/Texture2D.h"
 
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace {
+std::atomic<unsigned long> g_allocations{0};
+} // namespace
+
+// Counted for the allocations-per-frame figure. GCC cannot see that these two pair up.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 using namespace engine;
 
@@ -53,6 +81,11 @@ Node* buildTree(int n) {
     return layer;
 }
 
+void countAllocations(benchmark::State& state, unsigned long before) {
+    state.counters["allocs_per_frame"] =
+        double(g_allocations.load() - before) / double(state.iterations() ? state.iterations() : 1);
+}
+
 void BM_FrameStep(benchmark::State& state) {
     const int n = int(state.range(0));
     Scene* scene = boot();
@@ -60,7 +93,9 @@ void BM_FrameStep(benchmark::State& state) {
     scene->addChild(layer);
     Director* d = Director::getInstance();
     d->step(1.0f / 60);
+    unsigned long before = g_allocations.load();
     for (auto _ : state) d->step(1.0f / 60);
+    countAllocations(state, before);
     state.counters["ns_per_node"] =
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     layer->release();
@@ -115,10 +150,45 @@ void BM_BuildFreeTree(benchmark::State& state) {
     Director::reset();
 }
 
+// arg 0: plain frames; 1: inside a fade that never ends.
+void BM_DrawnFrame(benchmark::State& state) {
+    Scene* scene = boot();
+    Director* d = Director::getInstance();
+    auto renderer = createSoftwareRenderer(320, 568);
+    d->setRenderer(renderer.get());
+    std::vector<uint8_t> px(48 * 48 * 4, 200);
+    Texture2D* tex = Texture2D::createWithRGBA(px.data(), 48, 48);
+    for (int i = 0; i < 20; ++i) {
+        auto* layer = LayerColor::create(Color4B(40, 30, 20, 120), 200, 60);
+        layer->setPosition(Vec2(float(i * 20), float(i * 50)));
+        scene->addChild(layer);
+        auto* panel = Scale9Sprite::createWithTexture(tex);
+        panel->setPreferredSize(Size(180, 70));
+        panel->setPosition(Vec2(320, float(i * 50 + 40)));
+        scene->addChild(panel);
+        auto* shape = DrawNode::create();
+        Vec2 pts[] = {Vec2(0, 0), Vec2(60, 0), Vec2(80, 40), Vec2(30, 70), Vec2(-10, 40)};
+        shape->drawPolygon(pts, 5, Color4F(1, 0.5f, 0.2f, 0.8f), 2, Color4F(1, 1, 1, 1));
+        shape->setPosition(Vec2(500, float(i * 50)));
+        scene->addChild(shape);
+    }
+    if (state.range(0)) {
+        d->replaceScene(createTransitionFade(1e6f, Scene::create()));
+        d->step(1.0f / 60);
+    }
+    d->step(1.0f / 60);
+    unsigned long before = g_allocations.load();
+    for (auto _ : state) d->step(1.0f / 60);
+    countAllocations(state, before);
+    d->setRenderer(nullptr);
+    Director::reset();
+}
+
 BENCHMARK(BM_FrameStep)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameTouch)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RemoveAddTree)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildFreeTree)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawnFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
