@@ -21,6 +21,7 @@ TEST_F(NineSliceCacheTest, EachChangeShowsInTheNextFrame) {
     s->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
     scene()->addChild(s);
     Texture2D* other = Texture2D::createWithRGBA(nullptr, 60, 40);
+    other->retain(); // outlives the frames before the change that takes it
     struct Change {
         std::string name;
         std::function<void()> apply;
@@ -45,5 +46,6 @@ TEST_F(NineSliceCacheTest, EachChangeShowsInTheNextFrame) {
             EXPECT_EQ(rec.quads[i].toWorld.apply(Vec2::ZERO), want[i].dst.origin) << c.name << " piece " << i;
         }
     }
+    other->release();
     Director::getInstance()->setRenderer(nullptr);
 }
