@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Mix_Chunk;
@@ -82,6 +83,9 @@ private:
     std::string resolve(const char* file, const char* what);
     Mix_Music* loadMusic(const std::string& path);
     Mix_Chunk* loadChunk(const std::string& path);
+    // The chunk to play for pitch in hundredths (100: the decoded chunk itself).
+    Mix_Chunk* pitchedChunk(const std::string& path, Mix_Chunk* chunk, int hundredths);
+    bool isPlaying(const Mix_Chunk* chunk) const;
     void record(AudioRecord r);
     void applyEffectVolume(int channel, float gain);
 
@@ -91,6 +95,13 @@ private:
 
     std::map<std::string, Mix_Music*> _music; // by full path
     std::map<std::string, Mix_Chunk*> _chunks;
+    struct Pitched {
+        Mix_Chunk* chunk = nullptr;
+        unsigned long long lastUse = 0;
+    };
+    // Resampled copies by (full path, pitch in hundredths), at most a few.
+    std::map<std::pair<std::string, int>, Pitched> _pitched;
+    unsigned long long _useCount = 0;
     std::string _musicFile;
     std::string _musicPath;
     enum class MusicState { STOPPED, PLAYING, PAUSED };

@@ -7,6 +7,8 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -15,6 +17,8 @@ namespace {
 const char* const TAG = "Audio";
 const int CHANNELS = 32;
 const size_t MAX_RECORDS = 1024;
+const size_t MAX_PITCHED = 16;
+const float MIN_PITCH = 0.25f, MAX_PITCH = 4.0f;
 
 SimpleAudioEngine* g_instance = nullptr;
 
@@ -34,6 +38,83 @@ AudioRecord entry(AudioRecord::Kind kind, AudioRecord::Op op, float volume, cons
     return r;
 }
 
+// One sample of the mixer's format, as -1..1 (or the integer range for 32-bit).
+double readSample(const Uint8* p, SDL_AudioFormat fmt) {
+    int bytes = SDL_AUDIO_BITSIZE(fmt) / 8;
+    Uint32 raw = 0;
+    for (int i = 0; i < bytes; ++i) {
+        int shift = SDL_AUDIO_ISBIGENDIAN(fmt) ? (bytes - 1 - i) * 8 : i * 8;
+        raw |= Uint32(p[i]) << shift;
+    }
+    if (SDL_AUDIO_ISFLOAT(fmt)) {
+        float f;
+        std::memcpy(&f, &raw, 4);
+        return f;
+    }
+    if (bytes == 1) return SDL_AUDIO_ISSIGNED(fmt) ? double(Sint8(raw)) : double(raw) - 128;
+    if (bytes == 2) return SDL_AUDIO_ISSIGNED(fmt) ? double(Sint16(raw)) : double(raw) - 32768;
+    return double(Sint32(raw));
+}
+
+void writeSample(Uint8* p, SDL_AudioFormat fmt, double v) {
+    int bytes = SDL_AUDIO_BITSIZE(fmt) / 8;
+    Uint32 raw;
+    if (SDL_AUDIO_ISFLOAT(fmt)) {
+        auto f = float(v);
+        std::memcpy(&raw, &f, 4);
+    } else {
+        // Interpolating between two samples stays within their range; rounding is all that is left.
+        double r = std::floor(v + 0.5);
+        if (bytes == 1)
+            raw = SDL_AUDIO_ISSIGNED(fmt) ? Uint32(Uint8(Sint8(r))) : Uint32(r + 128);
+        else if (bytes == 2)
+            raw = SDL_AUDIO_ISSIGNED(fmt) ? Uint32(Uint16(Sint16(r))) : Uint32(r + 32768);
+        else
+            raw = Uint32(Sint32(std::max(-2147483648.0, std::min(2147483647.0, r))));
+    }
+    for (int i = 0; i < bytes; ++i) {
+        int shift = SDL_AUDIO_ISBIGENDIAN(fmt) ? (bytes - 1 - i) * 8 : i * 8;
+        p[i] = Uint8(raw >> shift);
+    }
+}
+
+// A copy of chunk played `hundredths`/100 times as fast (and as high), by linear
+// interpolation between frames; nullptr when the mixer's format is unknown.
+Mix_Chunk* resample(const Mix_Chunk* chunk, int hundredths) {
+    int rate = 0, channels = 0;
+    Uint16 fmt = 0;
+    if (!Mix_QuerySpec(&rate, &fmt, &channels) || channels <= 0) return nullptr;
+    int sampleBytes = SDL_AUDIO_BITSIZE(fmt) / 8;
+    if (sampleBytes != 1 && sampleBytes != 2 && sampleBytes != 4) return nullptr;
+    auto frameBytes = size_t(sampleBytes) * size_t(channels);
+    size_t in = chunk->alen / frameBytes;
+    if (in == 0) return nullptr;
+    size_t out = std::max<size_t>(1, in * 100 / size_t(hundredths));
+    auto* buf = static_cast<Uint8*>(SDL_malloc(out * frameBytes));
+    if (!buf) return nullptr;
+    for (size_t i = 0; i < out; ++i) {
+        // Integer positions keep whole-number pitches sample-exact.
+        size_t pos = i * size_t(hundredths);
+        size_t i0 = std::min(pos / 100, in - 1);
+        size_t i1 = std::min(i0 + 1, in - 1);
+        double f = double(pos % 100) / 100.0;
+        for (int c = 0; c < channels; ++c) {
+            size_t off = size_t(c) * size_t(sampleBytes);
+            double a = readSample(chunk->abuf + i0 * frameBytes + off, fmt);
+            double b = readSample(chunk->abuf + i1 * frameBytes + off, fmt);
+            writeSample(buf + i * frameBytes + off, fmt, f == 0 ? a : a + (b - a) * f);
+        }
+    }
+    Mix_Chunk* copy = Mix_QuickLoad_RAW(buf, Uint32(out * frameBytes));
+    if (!copy) {
+        SDL_free(buf);
+        return nullptr;
+    }
+    copy->allocated = 1; // Mix_FreeChunk frees the samples too
+    copy->volume = chunk->volume;
+    return copy;
+}
+
 } // namespace
 
 SimpleAudioEngine* SimpleAudioEngine::getInstance() {
@@ -50,6 +131,8 @@ SimpleAudioEngine::~SimpleAudioEngine() {
     if (_device == DeviceState::OPEN) {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
+        for (auto& [key, pitched] : _pitched)
+            Mix_FreeChunk(pitched.chunk);
         for (auto& [path, chunk] : _chunks)
             Mix_FreeChunk(chunk);
         for (auto& [path, music] : _music)
@@ -118,6 +201,43 @@ Mix_Chunk* SimpleAudioEngine::loadChunk(const std::string& path) {
     }
     _chunks.emplace(path, c);
     return c;
+}
+
+bool SimpleAudioEngine::isPlaying(const Mix_Chunk* chunk) const {
+    for (int ch = 0; ch < CHANNELS; ++ch)
+        if (Mix_Playing(ch) && Mix_GetChunk(ch) == chunk) return true;
+    return false;
+}
+
+Mix_Chunk* SimpleAudioEngine::pitchedChunk(const std::string& path, Mix_Chunk* chunk, int hundredths) {
+    if (hundredths == 100) return chunk;
+    auto key = std::make_pair(path, hundredths);
+    if (auto it = _pitched.find(key); it != _pitched.end()) {
+        it->second.lastUse = ++_useCount;
+        return it->second.chunk;
+    }
+    Mix_Chunk* copy = resample(chunk, hundredths);
+    if (!copy) {
+        logTagged(TAG, "cannot change the pitch of %s: played at 1", path.c_str());
+        return chunk;
+    }
+    if (_pitched.size() >= MAX_PITCHED) {
+        // The copy used longest ago goes, one that is silent if any: freeing a chunk stops it.
+        auto victim = _pitched.end();
+        bool victimPlays = true;
+        for (auto it = _pitched.begin(); it != _pitched.end(); ++it) {
+            bool plays = isPlaying(it->second.chunk);
+            if (victim == _pitched.end() || (victimPlays && !plays) ||
+                (victimPlays == plays && it->second.lastUse < victim->second.lastUse)) {
+                victim = it;
+                victimPlays = plays;
+            }
+        }
+        Mix_FreeChunk(victim->second.chunk);
+        _pitched.erase(victim);
+    }
+    _pitched.emplace(key, Pitched{copy, ++_useCount});
+    return copy;
 }
 
 void SimpleAudioEngine::record(AudioRecord r) {
@@ -229,10 +349,18 @@ unsigned SimpleAudioEngine::playEffect(const char* file, bool loop, float pitch,
         record(r);
         return 0;
     }
+    int hundredths = 100;
+    if (pitch >= MIN_PITCH && pitch <= MAX_PITCH) {
+        hundredths = int(std::lround(pitch * 100));
+    } else {
+        logTagged(TAG, "effect pitch %g outside %g..%g, played at 1: %s", double(pitch), double(MIN_PITCH),
+                  double(MAX_PITCH), r.file.c_str());
+    }
     unsigned id = 0;
     if (!ensureDevice()) {
         id = _nextId++;
     } else if (Mix_Chunk* chunk = loadChunk(path)) {
+        chunk = pitchedChunk(path, chunk, hundredths);
         int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
         if (ch >= 0 && ch < CHANNELS) {
             id = _nextId++;
