@@ -3,11 +3,15 @@
 #include "engine/Audio.h"
 #include "engine/FileUtils.h"
 
+#include <SDL_mixer.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <thread>
 
 using namespace engine;
@@ -54,6 +58,27 @@ protected:
         SimpleAudioEngine::end();
         FileUtils::destroyInstance();
         EngineFixture::TearDown();
+    }
+    // The chunks the mixer plays now.
+    static std::vector<Mix_Chunk*> playing() {
+        std::vector<Mix_Chunk*> out;
+        for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
+            if (Mix_Playing(ch)) out.push_back(Mix_GetChunk(ch));
+        return out;
+    }
+    // Plays the long tone looped, alone, and returns the chunk the mixer was given.
+    Mix_Chunk* playTone(float pitch) {
+        audio->stopAllEffects();
+        EXPECT_NE(audio->playEffect("tone.wav", true, pitch), 0u);
+        auto now = playing();
+        EXPECT_EQ(now.size(), 1u);
+        return now.empty() ? nullptr : now[0];
+    }
+    static size_t frameBytes() {
+        int rate = 0, channels = 0;
+        Uint16 fmt = 0;
+        Mix_QuerySpec(&rate, &fmt, &channels);
+        return size_t(SDL_AUDIO_BITSIZE(fmt) / 8) * size_t(channels);
     }
     std::string dir;
     SimpleAudioEngine* audio = nullptr;
@@ -185,4 +210,113 @@ TEST_F(AudioTest, NoDeviceKeepsGoingSilently) {
     audio->stopAllEffects();
     EXPECT_EQ(audio->getRecords().size(), 4u);
     EXPECT_EQ(logLines().size(), 1u);
+}
+
+TEST_F(AudioTest, PitchPlaysAResampledCopy) {
+    ASSERT_TRUE(audio->hasDevice());
+    int rate = 0, channels = 0;
+    Uint16 fmt = 0;
+    Mix_QuerySpec(&rate, &fmt, &channels);
+    ASSERT_EQ(fmt, AUDIO_S16SYS);
+    const size_t fb = frameBytes();
+    Mix_Chunk* orig = playTone(1.0f);
+    ASSERT_NE(orig, nullptr);
+    const size_t n = orig->alen / fb;
+    auto sample = [&](const Mix_Chunk* c, size_t frame, int channel) {
+        Sint16 v;
+        std::memcpy(&v, c->abuf + frame * fb + size_t(channel) * 2, 2);
+        return int(v);
+    };
+
+    struct Case {
+        float pitch;
+        size_t frames;
+    } cases[] = {{2.0f, n / 2}, {0.5f, n * 2}, {1.5f, n * 100 / 150}, {0.25f, n * 4}, {4.0f, n / 4}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.pitch);
+        Mix_Chunk* got = playTone(c.pitch);
+        ASSERT_NE(got, nullptr);
+        ASSERT_NE(got, orig);
+        EXPECT_EQ(got->alen % fb, 0u);
+        EXPECT_EQ(got->alen / fb, c.frames);
+        // Output frame i sits at input position i * pitch, between its two neighbours.
+        for (size_t i = 0; i < c.frames; i += 97) {
+            double pos = i * double(c.pitch);
+            auto i0 = std::min(size_t(pos), n - 1), i1 = std::min(i0 + 1, n - 1);
+            double f = pos - double(i0);
+            for (int ch = 0; ch < channels; ++ch) {
+                double want = sample(orig, i0, ch) * (1 - f) + sample(orig, i1, ch) * f;
+                ASSERT_NEAR(sample(got, i, ch), want, 0.51) << "frame " << i;
+            }
+        }
+    }
+    // Whole-number pitches pick input frames exactly.
+    Mix_Chunk* twice = playTone(2.0f);
+    for (size_t i = 0; i < n / 2; ++i)
+        ASSERT_EQ(std::memcmp(twice->abuf + i * fb, orig->abuf + 2 * i * fb, fb), 0) << "frame " << i;
+}
+
+TEST_F(AudioTest, PitchOneIsTheDecodedSoundAndCopiesAreCached) {
+    ASSERT_TRUE(audio->hasDevice());
+    Mix_Chunk* orig = playTone(1.0f);
+    ASSERT_NE(orig, nullptr);
+    // The same bytes as a plain decode of the file: no resampling on the way.
+    Mix_Chunk* plain = Mix_LoadWAV((dir + "/sound/tone.wav").c_str());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(orig->alen, plain->alen);
+    EXPECT_EQ(std::memcmp(orig->abuf, plain->abuf, std::min(orig->alen, plain->alen)), 0);
+    Mix_FreeChunk(plain);
+
+    Mix_Chunk* high = playTone(2.0f);
+    EXPECT_NE(high, orig);
+    EXPECT_EQ(playTone(2.0f), high);
+    EXPECT_EQ(playTone(2.004f), high) << "pitch is cached to the hundredth";
+    EXPECT_EQ(playTone(1.003f), orig);
+    EXPECT_EQ(playTone(1.0f), orig);
+
+    // Two at once share the copy.
+    audio->stopAllEffects();
+    audio->playEffect("tone.wav", true, 2.0f);
+    audio->playEffect("tone.wav", true, 2.0f);
+    auto both = playing();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0], high);
+    EXPECT_EQ(both[1], high);
+
+    // Many other pitches push old copies out of the cache, but not the one still playing.
+    audio->stopAllEffects();
+    unsigned looped = audio->playEffect("tone.wav", true, 0.75f);
+    for (int i = 0; i < 40; ++i) {
+        unsigned id = audio->playEffect("short.wav", false, 0.5f + 0.05f * float(i));
+        EXPECT_NE(id, 0u);
+        audio->stopEffect(id);
+    }
+    auto left = playing();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]->alen / frameBytes(), orig->alen / frameBytes() * 100 / 75);
+    audio->stopEffect(looped);
+    EXPECT_FALSE(logged("Audio"));
+}
+
+TEST_F(AudioTest, PitchOutOfRangeLogsOnceAndPlaysAtOne) {
+    ASSERT_TRUE(audio->hasDevice());
+    Mix_Chunk* orig = playTone(1.0f);
+    ASSERT_NE(orig, nullptr);
+    const float bad[] = {0.0f, -1.0f, 0.2f, 4.5f, 100.0f, std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity()};
+    for (float p : bad) {
+        SCOPED_TRACE(p);
+        _lines.clear();
+        audio->clearRecords();
+        EXPECT_EQ(playTone(p), orig);
+        EXPECT_EQ(logLines().size(), 1u);
+        EXPECT_TRUE(logged("pitch"));
+        // The record keeps what was asked.
+        auto& got = audio->getRecords();
+        ASSERT_FALSE(got.empty());
+        if (std::isnan(p))
+            EXPECT_TRUE(std::isnan(got.back().pitch));
+        else
+            EXPECT_EQ(got.back().pitch, p);
+    }
 }
