@@ -55,7 +55,8 @@ public:
     float getBackgroundMusicVolume() const { return _musicVolume; }
 
     void preloadEffect(const char* file);
-    // pitch is recorded but not applied (SDL_mixer has no resampling per channel);
+    // pitch 0.25..4 plays that many times faster and higher (a resampled copy,
+    // cached); other values log once and play at 1;
     // pan -1 (left) .. 1 (right); gain 0..1 on top of the effects volume.
     // Returns the effect's id (also when silent for want of a device), 0 when
     // the file is missing or cannot be decoded.
