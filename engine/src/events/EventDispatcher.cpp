@@ -134,24 +134,22 @@ struct EventDispatcher::Impl {
         claims.erase(c);
     }
 
-    // The order Node::visit draws in: children with z < 0, the node, the rest.
-    static void visitOrder(Node* n, std::vector<Node*>& out) {
+    // The nodes holding listeners, in the order Node::visit draws them: children
+    // with z < 0, the node, the rest.
+    void listenedInDrawOrder(Node* n, std::vector<Node*>& out) const {
         const std::vector<Node*>& kids = n->getSortedChildren();
         size_t i = 0;
-        for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) visitOrder(kids[i], out);
-        out.push_back(n);
-        for (; i < kids.size(); ++i) visitOrder(kids[i], out);
+        for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) listenedInDrawOrder(kids[i], out);
+        if (byNode.count(n)) out.push_back(n);
+        for (; i < kids.size(); ++i) listenedInDrawOrder(kids[i], out);
     }
 
     // Listeners of `type` in the order they are asked, each retained for the caller.
     std::vector<EventListener*> ordered(EventListener::Type type) {
         std::vector<EventListener*> negative, positive;
-        std::vector<EventListener*> graph;
         for (EventListener* l : listeners) {
-            if (!l || l->getType() != type) continue;
-            if (l->_node)
-                graph.push_back(l);
-            else if (l->_fixedPriority < 0)
+            if (!l || l->getType() != type || l->_node) continue;
+            if (l->_fixedPriority < 0)
                 negative.push_back(l);
             else
                 positive.push_back(l);
@@ -164,21 +162,14 @@ struct EventDispatcher::Impl {
 
         std::vector<EventListener*> out = negative;
         Scene* scene = Director::getInstance()->getRunningScene();
-        if (!graph.empty() && scene) {
-            std::vector<Node*> order;
-            visitOrder(scene, order);
-            std::unordered_map<Node*, size_t> rank;
-            rank.reserve(order.size());
-            for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
-            std::vector<std::pair<size_t, EventListener*>> drawn;
-            for (EventListener* l : graph) {
-                auto r = rank.find(l->_node);
-                if (r != rank.end()) drawn.emplace_back(r->second, l);
-            }
-            // Drawn last is asked first; on one node, registration order.
-            std::stable_sort(drawn.begin(), drawn.end(),
-                             [](const auto& a, const auto& b) { return a.first > b.first; });
-            for (auto& d : drawn) out.push_back(d.second);
+        if (!byNode.empty() && scene) {
+            // Drawn last is asked first; on one node, registration order. Nodes
+            // outside the running scene are not reached.
+            std::vector<Node*> drawn;
+            listenedInDrawOrder(scene, drawn);
+            for (auto n = drawn.rbegin(); n != drawn.rend(); ++n)
+                for (EventListener* l : byNode.at(*n))
+                    if (l->getType() == type) out.push_back(l);
         }
         out.insert(out.end(), positive.begin(), positive.end());
         for (EventListener* l : out) l->retain();
