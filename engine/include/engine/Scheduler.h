@@ -44,6 +44,7 @@ private:
         // A callback replaced while it runs takes effect once it returns.
         Callback pending;
         bool hasPending = false;
+        int running = 0;
     };
     struct Timer {
         void* target;
@@ -63,13 +64,12 @@ private:
     std::vector<std::unique_ptr<UpdateEntry>> _updates;
     std::vector<std::unique_ptr<Timer>> _timers;
     std::unordered_map<const void*, TargetEntries> _byTarget;
-    UpdateEntry* _running = nullptr;
     // Callbacks of entries removed outside a frame, destroyed once the lists are settled.
     std::vector<Callback> _dying;
     size_t _deadUpdates = 0, _deadTimers = 0;
     bool _unsorted = false;
     float _timeScale = 1.0f;
-    bool _inUpdate = false;
+    int _updateDepth = 0; // above 1 only if a callback runs a frame itself
 
     TargetEntries* entriesOf(const void* target);
     const TargetEntries* entriesOf(const void* target) const;

@@ -25,7 +25,7 @@ void Scheduler::dropIfEmpty(const void* target) {
 void Scheduler::killUpdate(UpdateEntry* u) {
     u->dead = true;
     ++_deadUpdates;
-    if (_inUpdate) return;
+    if (_updateDepth > 0) return;
     _dying.push_back(std::move(u->callback));
     u->callback = nullptr;
     if (u->hasPending) {
@@ -38,7 +38,7 @@ void Scheduler::killUpdate(UpdateEntry* u) {
 void Scheduler::killTimer(Timer* t) {
     t->dead = true;
     ++_deadTimers;
-    if (_inUpdate) return;
+    if (_updateDepth > 0) return;
     _dying.push_back(std::move(t->callback));
     t->callback = nullptr;
 }
@@ -56,7 +56,7 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback
             u->priority = priority;
             _unsorted = true;
         }
-        if (u == _running) {
+        if (u->running) {
             u->pending = std::move(cb);
             u->hasPending = true;
         } else {
@@ -191,22 +191,21 @@ void Scheduler::purgeDead() {
 
 void Scheduler::update(float dt) {
     dt *= _timeScale;
-    if (_unsorted) {
+    if (_unsorted && _updateDepth == 0) {
         std::stable_sort(_updates.begin(), _updates.end(),
                          [](const auto& a, const auto& b) { return a->priority < b->priority; });
         _unsorted = false;
     }
-    _inUpdate = true;
+    ++_updateDepth;
     // Entries are only appended during the frame (never moved or freed), so an
     // entry's callback is called where it lives; those added now wait a frame.
     const size_t nUpdates = _updates.size();
     for (size_t i = 0; i < nUpdates; ++i) {
         UpdateEntry* u = _updates[i].get();
         if (u->dead || u->paused) continue;
-        _running = u;
+        ++u->running;
         u->callback(dt);
-        _running = nullptr;
-        if (u->hasPending) {
+        if (--u->running == 0 && u->hasPending) {
             u->hasPending = false;
             Callback old = std::move(u->callback);
             u->callback = std::move(u->pending);
@@ -247,8 +246,7 @@ void Scheduler::update(float dt) {
         }
         if (t->interval > 0 && t->elapsed >= t->interval) t->elapsed = 0;
     }
-    _inUpdate = false;
-    if (_deadUpdates || _deadTimers) purgeDead();
+    if (--_updateDepth == 0 && (_deadUpdates || _deadTimers)) purgeDead();
 }
 
 } // namespace engine
