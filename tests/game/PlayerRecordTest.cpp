@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <unistd.h>
 #include <memory>
 #include <sstream>
 
@@ -279,7 +280,9 @@ TEST_F(PlayerRecordTest, SmallReaderReadsWhatTheGameSaved) {
     record().lastRealTime = 1700000000.25;
     game()->Save();
 
-    std::string command = "python3 " ODEN_SOURCE_DIR "/tools/savereader/savereader.py '" + storePath() + "'";
+    // Debian's interpreter, which the setup installs, when it is there; any python3 otherwise.
+    std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    std::string command = python + " " ODEN_SOURCE_DIR "/tools/savereader/savereader.py '" + storePath() + "'";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::map<std::string, std::string> fields;
