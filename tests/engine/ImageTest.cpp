@@ -134,6 +134,9 @@ TEST_F(ImageTest, TextureCacheLoadsOnceByFullPath) {
     EXPECT_EQ(cache->addImage(tempDir() + "/missing.png"), nullptr);
     EXPECT_EQ(cache->addImage("nowhere/missing.png"), nullptr);
     EXPECT_EQ(_lines.size(), 2u);
+    // Asked again (a picture wanted every frame): no new line.
+    EXPECT_EQ(cache->addImage("nowhere/missing.png"), nullptr);
+    EXPECT_EQ(_lines.size(), 2u);
     EXPECT_EQ(cache->getTextureCount(), 1u);
 
     t->retain();

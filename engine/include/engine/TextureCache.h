@@ -7,6 +7,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace engine {
 
@@ -32,6 +33,8 @@ private:
     std::string keyFor(const std::string& name) const;
 
     std::unordered_map<std::string, Texture2D*> _textures;
+    // Names already reported missing: a picture asked for every frame logs once.
+    std::unordered_set<std::string> _reportedMissing;
 };
 
 } // namespace engine

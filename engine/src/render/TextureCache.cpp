@@ -33,7 +33,8 @@ std::string TextureCache::keyFor(const std::string& name) const {
 Texture2D* TextureCache::addImage(const std::string& name) {
     std::string path = keyFor(name);
     if (path.empty()) {
-        logTagged("TextureCache", "cannot load %s: no such file", name.c_str());
+        if (_reportedMissing.insert(name).second)
+            logTagged("TextureCache", "cannot load %s: no such file", name.c_str());
         return nullptr;
     }
     auto it = _textures.find(path);
