@@ -101,7 +101,10 @@ TEST_F(SpriteTest, MissingPictureLogsOnceAndChangesNothing) {
     Sprite* s = Sprite::createWithTexture(blank(16, 16));
     Texture2D* before = s->getTexture();
     _lines.clear();
-    s->setTexture("no/such/picture.png");
+    s->setTexture("no/such/other.png");
+    EXPECT_EQ(_lines.size(), 1u);
+    // The same missing name again is not reported again.
+    s->setTexture("no/such/other.png");
     EXPECT_EQ(_lines.size(), 1u);
     EXPECT_EQ(s->getTexture(), before);
     EXPECT_EQ(s->getContentSize(), Size(16, 16));
