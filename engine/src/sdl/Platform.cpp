@@ -22,8 +22,14 @@ volatile std::sig_atomic_t g_signals = 0;
 int g_serviced = 0;
 struct sigaction g_oldInt, g_oldTerm;
 
-void onSignal(int) {
+void onSignal(int sig) {
     g_signals = g_signals + 1;
+    // A quit path that hangs (a save stuck on a locked store) must not make the
+    // process unkillable: the third signal takes the default action.
+    if (g_signals >= 3) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+    }
 }
 
 bool parseInt(const char* s, int& out) {
@@ -124,7 +130,11 @@ void installSignalHandlers() {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = onSignal;
+    // Blocking calls of other threads (the audio device) are resumed, not failed.
+    sa.sa_flags = SA_RESTART;
     sigemptyset(&sa.sa_mask);
+    sigaddset(&sa.sa_mask, SIGINT);
+    sigaddset(&sa.sa_mask, SIGTERM);
     sigaction(SIGINT, &sa, &g_oldInt);
     sigaction(SIGTERM, &sa, &g_oldTerm);
 }

@@ -48,6 +48,14 @@ SDL_FRect snapped(float x, float y, float w, float h) {
     return SDL_FRect{snap(x), snap(y), snap(w), snap(h)};
 }
 
+// SDL cuts a float rectangle's position and size to whole pixels separately, so
+// neighbouring pieces (a nine-slice at a scale other than 1) can leave a gap
+// between them. Rounding the edges instead makes neighbours share them.
+SDL_FRect edges(float x0, float y0, float x1, float y1) {
+    float l = std::round(x0), r = std::round(x1), t = std::round(y0), b = std::round(y1);
+    return SDL_FRect{l, t, r - l, b - t};
+}
+
 } // namespace
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int w, int h) {
@@ -212,7 +220,7 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
             std::swap(y0, y1);
             flipY = !flipY;
         }
-        SDL_FRect d = snapped(x0, y0, x1 - x0, y1 - y0);
+        SDL_FRect d = edges(x0, y0, x1, y1);
         if (!flipX && !flipY) {
             ++_calls.copy;
             SDL_RenderCopyF(_renderer, tex, &s, &d);
@@ -306,7 +314,7 @@ void SdlRenderer::drawPolygon(const std::vector<Vec2>& points, const Color4F& fi
             }
             SDL_Color c = toSdl(fill);
             SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-            SDL_FRect r{x0, y0, x1 - x0, y1 - y0};
+            SDL_FRect r = edges(x0, y0, x1, y1);
             ++_calls.fillRect;
             SDL_RenderFillRectF(_renderer, &r);
         } else {
@@ -347,7 +355,7 @@ bool SdlRenderer::readPixels(int x, int y, int width, int height, std::vector<ui
     if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > ow || y + height > oh) return false;
     std::vector<uint8_t> top(size_t(width) * size_t(height) * 4);
     SDL_Rect r{x, oh - y - height, width, height};
-    SDL_RenderSetClipRect(_renderer, nullptr);
+    // Read-back ignores the clip, so the letterbox clip stays for later drawing.
     if (SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_RGBA32, top.data(), width * 4) != 0) {
         logTagged("Renderer", "cannot read pixels back: %s", SDL_GetError());
         return false;

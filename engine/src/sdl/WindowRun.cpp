@@ -221,6 +221,9 @@ int runWindowed(Application& app, const RunOptions& o) {
             dt = double(now - last) / double(freq);
         }
         last = now;
+        // A stall (a debugger, a suspended process) must not jump every action to
+        // its end; the game measures real time with the wall clock on its own.
+        dt = std::min(dt, 4 * interval + 0.1);
         if (d->isAnimating()) d->mainLoop(float(dt));
         view = d->getOpenGLView();
     }
