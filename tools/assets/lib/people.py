@@ -801,8 +801,14 @@ add("chara/ch4.png", icon_sheet)
 
 
 def owner_picture():
-    p = Pic(220, 280)
-    draw_person(p.ctx, OWNER, 1, 0, 0, 1.0)
+    # As tall as the bill panel (208): head to apron sign, cut at the panel's bottom edge.
+    # The figure's ink starts at row 44; rows 44..280 go to 3..208.
+    p = Pic(220, 208)
+    s = 205 / 236.0
+    # cut where the panels' rim runs (row 202 of their 208), not below it
+    p.ctx.rectangle(0, 0, 220, 202)
+    p.ctx.clip()
+    draw_person(p.ctx, OWNER, 1, 110 - 110 * s, 3 - 44 * s, s)
     return p
 
 
