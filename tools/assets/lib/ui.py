@@ -123,18 +123,19 @@ def settings_button():
 
 
 def switch(on):
-    p = Pic(160, 72)
+    # 144 wide at x 168: from x 96, clear of the indicator that ends at x 92
+    p = Pic(144, 72)
     c = p.ctx
-    rrect(c, 3, 8, 154, 60, 30)
+    rrect(c, 3, 8, 138, 60, 30)
     paint(c, fill=(0, 0, 0, 0.25))
-    rrect(c, 3, 4, 154, 60, 30)
+    rrect(c, 3, 4, 138, 60, 30)
     track = vgrad(4, 64, [(0, "#f4a24a"), (1, "#d0682a")]) if on else vgrad(4, 64, [(0, "#9a948c"), (1, "#6f6a63")])
     paint(c, fill=track, stroke=INK, lw=3)
-    kx = 124 if on else 36
+    kx = 108 if on else 36
     c.arc(kx, 34, 25, 0, 2 * math.pi)
     paint(c, fill=vgrad(8, 60, [(0, "#fffaf0"), (1, "#e6d6bc")]), stroke=INK, lw=3)
     cap = caption("system/btn11_02.png", "开") if on else caption("system/btn11_01.png", "关")
-    text(c, cap, 62 if on else 98, 33, 28, color=CREAM, outline=INK, ow=2.5)
+    text(c, cap, 56 if on else 88, 33, 28, color=CREAM, outline=INK, ow=2.5)
     return p
 
 
@@ -143,15 +144,16 @@ add("system/btn11_02.png", lambda: switch(True))
 
 
 def lamp(on):
-    p = Pic(48, 48)
+    # 40 x 40 at x 72: x 52..92, left of the switch
+    p = Pic(40, 40)
     c = p.ctx
     if on:
-        glow(c, 24, 24, 24, GLOW, 0.8)
-        c.arc(24, 24, 14, 0, 2 * math.pi)
-        paint(c, fill=rgrad(20, 20, 1, 16, [(0, "#fff6c8"), (1, "#f08a24")]), stroke="#6a2d08", lw=2.5)
+        glow(c, 20, 20, 20, GLOW, 0.8)
+        c.arc(20, 20, 13, 0, 2 * math.pi)
+        paint(c, fill=rgrad(16.5, 16.5, 1, 15, [(0, "#fff6c8"), (1, "#f08a24")]), stroke="#6a2d08", lw=2.5)
     else:
-        c.arc(24, 24, 14, 0, 2 * math.pi)
-        paint(c, fill=rgrad(20, 20, 1, 16, [(0, "#8a8a96"), (1, "#45454f")]), stroke="#22222a", lw=2.5)
+        c.arc(20, 20, 13, 0, 2 * math.pi)
+        paint(c, fill=rgrad(16.5, 16.5, 1, 15, [(0, "#8a8a96"), (1, "#45454f")]), stroke="#22222a", lw=2.5)
     return p
 
 
@@ -474,13 +476,15 @@ add("window/index05.png", lambda: banner("设定", icons.gear_icon))
 
 @picture("window/setting.png")
 def settings_panel():
-    p = paper_panel(600, 680)
+    # 620 tall at y -22: y -332..288, between the back button and the banner, around the
+    # buttons' y -298..254
+    p = paper_panel(600, 620)
     c = p.ctx
-    # rows at panel y 100 + 120 k (menu y 218 .. -262, panel centred at -22)
+    # rows at panel y 70 + 120 k (menu y 218 .. -262)
     rows = [("背景音乐", icons.note), ("音效", icons.speaker), ("提醒通知", icons.bell),
             ("游戏说明", icons.book), ("制作人员", icons.star_icon)]
     for k, (cap, ic) in enumerate(rows):
-        y = 100 + 120 * k
+        y = 70 + 120 * k
         if k:
             c.set_dash([6, 6])
             c.move_to(40, y - 60)
