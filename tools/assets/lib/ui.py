@@ -242,17 +242,32 @@ add("system/page01_01.png", lambda: dot(False))
 add("system/page01_02.png", lambda: dot(True))
 
 
-def digits(order, cw, ch, size, fill, outline):
+def digits(order, cw, ch, size, fill, outline, ow=0.0):
+    """Each digit's ink centred in its cell; one common baseline, so a number reads level."""
+    from lib.canvas import _layout
+    from gi.repository import PangoCairo
     p = Pic(cw * len(order), ch)
     c = p.ctx
-    for i, d in enumerate(order):
-        text(c, str(d), cw * i + cw / 2, ch / 2, size, color=fill, outline=outline, ow=2.5)
+    lays = [_layout(c, str(d), size) for d in order]
+    inks = [lay.get_pixel_extents()[0] for lay in lays]
+    top = min(r.y for r in inks)
+    bottom = max(r.y + r.height for r in inks)
+    oy = ch / 2 - (top + bottom) / 2
+    for i, (lay, ink) in enumerate(zip(lays, inks)):
+        c.move_to(cw * i + cw / 2 - (ink.x + ink.width / 2), oy)
+        PangoCairo.layout_path(c, lay)
+        if outline:
+            c.set_source_rgba(*col(outline))
+            c.set_line_width(ow * 2)
+            c.stroke_preserve()
+        c.set_source_rgba(*col(fill))
+        c.fill()
     return p
 
 
-# money digits 1..9 then 0, 21 x 32; count digits 0..9, 16 x 28
-add("system/number01.png", lambda: digits([1, 2, 3, 4, 5, 6, 7, 8, 9, 0], 21, 32, 30, "#fff1b8", "#4a2308"))
-add("system/number02.png", lambda: digits(list(range(10)), 16, 28, 25, "#4a2e1a", None))
+# money digits 1..9 then 0, 21 x 32; count digits 0..9, 16 x 28; about 2 px clear of the cell sides
+add("system/number01.png", lambda: digits([1, 2, 3, 4, 5, 6, 7, 8, 9, 0], 21, 32, 25, "#fff1b8", "#4a2308", 2.0))
+add("system/number02.png", lambda: digits(list(range(10)), 16, 28, 24, "#4a2e1a", None))
 
 
 @picture("system/level.png")
