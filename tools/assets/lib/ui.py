@@ -331,29 +331,35 @@ def message_box():
 
 @picture("system/start.png")
 def start_prompt():
-    p = Pic(400, 64)
+    # 280 wide at (0, -340): ends at x 140, clear of the offer picture from x 160
+    p = Pic(280, 64)
     c = p.ctx
-    rrect(c, 20, 8, 360, 48, 24)
+    rrect(c, 4, 8, 272, 48, 24)
     paint(c, fill=(0.06, 0.05, 0.15, 0.72), stroke=(0.91, 0.71, 0.42, 0.8), lw=2)
-    text(c, caption("system/start.png", "点击屏幕开始"), 200, 31, 32, color="#fff3cf", outline="#3a1c08", ow=3,
-         max_width=340)
+    text(c, caption("system/start.png", "点击屏幕开始"), 140, 31, 32, color="#fff3cf", outline="#3a1c08", ow=3,
+         max_width=236)
     return p
 
 
 # ---------------------------------------------------------------- windows
 
 def speech_body(w, h, fill="#fffaf0", rim="#5a3a22"):
+    # the body runs to 2 px from the picture's sides: the lines use nearly all of it
     p = Pic(w, h)
     c = p.ctx
-    rrect(c, 3, 5, w - 6, h - 7, min(26, h / 2 - 3))
+    rrect(c, 2, 5, w - 4, h - 7, min(26, h / 2 - 3))
     paint(c, fill=(0, 0, 0, 0.18))
-    rrect(c, 3, 3, w - 6, h - 7, min(26, h / 2 - 3))
+    rrect(c, 2, 3, w - 4, h - 7, min(26, h / 2 - 3))
     paint(c, fill=vgrad(0, h, [(0, fill), (1, mix(fill, "#f0dcb8", 0.6))]), stroke=rim, lw=3)
     return p
 
 
-add("window/win01.png", lambda: speech_body(248, 80))
-add("window/win02.png", lambda: speech_body(352, 124))
+# Greetings hang over the seats (x -160, 24, 208) unshifted, since their lines (at most 180 px)
+# stay on screen by themselves: 224 keeps the body on screen at x 208.
+add("window/win01.png", lambda: speech_body(224, 80))
+# The leaving lines run up to 300 px (ten characters), so the body cannot be narrower than 320;
+# at x -160 that just reaches the left edge.
+add("window/win02.png", lambda: speech_body(320, 124))
 
 
 @picture("window/win03.png")
@@ -400,15 +406,9 @@ def paper_panel(w, h, r=22, rim="#5a3a22", inner=True):
 
 @picture("window/win06.png")
 def property_window():
-    p = paper_panel(600, 860)
-    c = p.ctx
-    # stitched divider between the picture half and the text half (name label at y 398)
-    c.set_dash([8, 6])
-    c.move_to(40, 462)
-    c.line_to(560, 462)
-    paint(c, stroke=(0.55, 0.36, 0.2, 0.5), lw=2)
-    c.set_dash([])
-    return p
+    # Full width: the story tag at (-216, 72) runs to the left screen edge. No divider: the
+    # announcements move the contents down 80, so any fixed line would cross them.
+    return paper_panel(640, 860)
 
 
 @picture("window/guestbg.png")
@@ -693,14 +693,14 @@ def reward_panel():
 
 @picture("Kextaptap.png")
 def taptap():
-    p = Pic(200, 120)
+    p = Pic(160, 120)
     c = p.ctx
-    rrect(c, 4, 8, 192, 108, 20)
+    rrect(c, 4, 8, 152, 108, 20)
     paint(c, fill=(0, 0, 0, 0.3))
-    rrect(c, 4, 4, 192, 108, 20)
+    rrect(c, 4, 4, 152, 108, 20)
     paint(c, fill=vgrad(4, 112, [(0, "#4a4fa3"), (1, "#23265e")]), stroke="#e9b66a", lw=3)
-    icons.lantern(c, 44, 56, 56)
-    text(c, "更多\n游戏", 128, 56, 30, color="#fff1c8", outline="#14163d", ow=2.5)
+    icons.lantern(c, 38, 56, 48)
+    text(c, "更多\n游戏", 106, 56, 30, color="#fff1c8", outline="#14163d", ow=2.5, max_width=84)
     return p
 
 
