@@ -590,19 +590,22 @@ BALLOON_RIMS = ["#7a6a5a", "#b04a66", "#3a6aa8", "#a8801a", "#4a8a3a", "#6a4aa8"
 
 
 def text_plate(i):
-    # 208 wide: at (-216, 72) in the text window its left end stays on screen
+    # 208 wide: at (-216, 72) in the text window its left end stays on screen. The titles (up to
+    # 180 px) sit centred on it in the lists and 24 px in within the text window, so the tag
+    # carries no mark under them: the balloon colour alone tells the kind.
     p = Pic(208, 64)
     c = p.ctx
+    fill, rim = BALLOON_COLOURS[i], BALLOON_RIMS[i]
     rrect(c, 2, 6, 204, 56, 14)
     paint(c, fill=(0, 0, 0, 0.2))
     rrect(c, 2, 3, 204, 56, 14)
-    paint(c, fill=vgrad(3, 59, [(0, mix(BALLOON_COLOURS[i], "#ffffff", 0.35)), (1, BALLOON_COLOURS[i])]),
-          stroke=BALLOON_RIMS[i], lw=3)
-    # a small speech mark on the left end
-    icons.bubble(c, 20, 31, 22, BALLOON_RIMS[i])
+    paint(c, fill=vgrad(3, 59, [(0, mix(fill, "#ffffff", 0.35)), (1, fill)]), stroke=rim, lw=3)
+    rrect(c, 12, 7, 184, 14, 7)
+    paint(c, fill=(1, 1, 1, 0.28))
     if i == 6:
-        star(c, 188, 31, 10, 4.5)
-        paint(c, fill="#fff3a0", stroke=BALLOON_RIMS[i], lw=1.5)
+        # the rare kind: a light gold band just inside the rim
+        rrect(c, 5.5, 6.5, 197, 49, 10.5)
+        paint(c, stroke="#ffe27a", lw=3)
     return p
 
 
