@@ -714,15 +714,21 @@ def balloon(i):
     p = Pic(184, 96)
     c = p.ctx
     fill, rim = BALLOON_COLOURS[i], BALLOON_RIMS[i]
+
+    def y(v):
+        # the teaser sits on the picture's centre (row 48): the body is centred there and the
+        # tail hangs below it, inside the picture
+        return 48 + (v - 42) * 0.9
+
     pts = [(92, 6), (150, 10), (178, 40), (160, 72), (112, 78), (96, 92), (90, 78), (36, 74), (6, 44), (30, 12)]
     from lib.canvas import smooth
-    smooth(c, pts, tension=0.55)
+    smooth(c, [(x, y(v)) for x, v in pts], tension=0.55)
     paint(c, fill=vgrad(0, 96, [(0, mix(fill, "#ffffff", 0.45)), (1, fill)]), stroke=rim, lw=3.5)
-    ellipse(c, 54, 24, 26, 8)
+    ellipse(c, 54, y(24), 26, 7)
     paint(c, fill=(1, 1, 1, 0.55))
     if i == 6:
-        for x, y in ((22, 22), (166, 70)):
-            star(c, x, y, 9, 3.8, 4)
+        for x, v in ((22, 22), (166, 70)):
+            star(c, x, y(v), 9, 3.8, 4)
             paint(c, fill="#fff3a0", stroke=rim, lw=1.5)
     return p
 
