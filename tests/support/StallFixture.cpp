@@ -11,8 +11,6 @@
 
 using namespace engine;
 
-void StallFixture::TearDown() { GameFixture::TearDown(); }
-
 GameMan* StallFixture::startStall() {
     _layer = Layer::create();
     Size visible = Director::getInstance()->getVisibleSize();

@@ -20,8 +20,6 @@ class Balloon;
 
 class StallFixture : public GameFixture {
 protected:
-    void TearDown() override;
-
     GameMan* startStall();
     GameMan* restartStall();
     // Every unlocked ingredient in the pot and a full pot.

@@ -146,6 +146,8 @@ public:
     void dispatchKey(KeyCode key, bool pressed);
 
 private:
+    // The part both kinds of registration share: node null for a fixed priority.
+    void registerListener(EventListener* listener, Node* node, int priority);
     struct Impl;
     Impl* _impl;
 };

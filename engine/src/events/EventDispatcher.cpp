@@ -250,16 +250,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
         logTagged(TAG, "scene-graph listener needs a listener and a node; ignored");
         return;
     }
-    if (listener->_registered) {
-        logTagged(TAG, "listener is already registered; ignored");
-        return;
-    }
-    listener->retain();
-    listener->_registered = true;
-    listener->_node = node;
-    listener->_fixedPriority = 0;
-    listener->_paused = !node->isRunning() || node->isPaused();
-    _impl->add(listener);
+    registerListener(listener, node, 0);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
@@ -268,15 +259,19 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
         logTagged(TAG, "fixed priority 0 is reserved for scene-graph listeners; ignored");
         return;
     }
+    registerListener(listener, nullptr, priority);
+}
+
+void EventDispatcher::registerListener(EventListener* listener, Node* node, int priority) {
     if (listener->_registered) {
         logTagged(TAG, "listener is already registered; ignored");
         return;
     }
     listener->retain();
     listener->_registered = true;
-    listener->_node = nullptr;
+    listener->_node = node;
     listener->_fixedPriority = priority;
-    listener->_paused = false;
+    listener->_paused = node && (!node->isRunning() || node->isPaused());
     _impl->add(listener);
 }
 
