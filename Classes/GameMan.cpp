@@ -838,7 +838,10 @@ FontWindow* GameMan::CreateWindow(WindowRequest* request) {
         return nullptr;
     }
     // A text id without a record has no body; nothing below has anything to add to.
-    if (!window) return nullptr;
+    if (!window) {
+        engine::log("window request %d: nothing to show for %d", request->type, param);
+        return nullptr;
+    }
 
     if (kind.body == BODY_OWNER_TEXT) {
         const BalloonData* text = BalloonMan::GetBalloonData(param);
@@ -1006,9 +1009,7 @@ bool GameMan::OnTouchBegan(engine::Touch* touch, engine::Event*) {
         touching = true;
         pageFlipped = false;
         scrollVelocity = engine::Vec2::ZERO;
-        // The finger holds the roll; the end starts it again from where the drag left it.
-        if (endingLayer->getNumberOfRunningActions() > 0)
-            engine::Director::getInstance()->getActionManager()->pauseTarget(endingLayer);
+        PauseEndingRoll();
         return true;
     }
     if (uiState == UI_WINDOW) {
@@ -1051,13 +1052,7 @@ void GameMan::OnTouchMoved(engine::Touch* touch, engine::Event*) {
 
 void GameMan::OnTouchEnded(engine::Touch*, engine::Event*) {
     if (IsEndingShown()) {
-        if (endingLayer->getNumberOfRunningActions() > 0) {
-            endingLayer->stopAllActions();
-            engine::Director::getInstance()->getActionManager()->resumeTarget(endingLayer);
-            float y = endingLayer->getPositionY();
-            float seconds = (float(scrollLimit) - y) / 20.0f;
-            endingLayer->runAction(engine::MoveTo::create(seconds > 0 ? seconds : 0, engine::Vec2(0, float(scrollLimit))));
-        }
+        ResumeEndingRoll();
         touching = false;
         return;
     }
@@ -2292,7 +2287,7 @@ void GameMan::EndingInit(int guest) {
 void GameMan::StartEndingRoll() {
     if (!endingLayer) return;
     endingLayer->stopAllActions();
-    endingLayer->resume();
+    engine::Director::getInstance()->getActionManager()->resumeTarget(endingLayer);
     // A drag's last step must not carry over into coasting once the roll is done.
     scrollVelocity = engine::Vec2::ZERO;
     dragging = false;
@@ -2306,7 +2301,7 @@ bool GameMan::IsEndingRolling() const {
 }
 
 void GameMan::PauseEndingRoll() {
-    if (IsEndingRolling()) endingLayer->pause();
+    if (IsEndingRolling()) engine::Director::getInstance()->getActionManager()->pauseTarget(endingLayer);
 }
 
 void GameMan::ResumeEndingRoll() {
