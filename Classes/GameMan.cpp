@@ -726,8 +726,10 @@ void GameMan::PopMenu() {
 
 void GameMan::SetMenu(MENU m) {
     if (uiState != UI_FREE) return;
-    if (m < 0 || m >= MENU_COUNT || !MENU_OPEN[m]) return;
-    (this->*MENU_OPEN[m])();
+    int index = int(m);
+    if (index <= MENU_NONE || index >= MENU_COUNT || !MENU_OPEN[index]) return;
+    MenuOp open = MENU_OPEN[index];
+    (this->*open)();
     // A menu that did not open leaves the stall as it was: no sound, ads kept.
     if (uiState != UI_MENU) return;
     if (adDelegate) adDelegate->HideAd();
@@ -743,9 +745,11 @@ void GameMan::ButtonBackHandler(engine::Ref*, engine::ControlEvent) {
         return;
     }
     if (uiState == UI_MENU) {
-        if (currentMenu > MENU_NONE && currentMenu < MENU_COUNT && MENU_CLOSE[currentMenu]) {
+        int index = int(currentMenu);
+        if (index > MENU_NONE && index < MENU_COUNT && MENU_CLOSE[index]) {
             PlaySE("SE_Tap_Return.ogg");
-            (this->*MENU_CLOSE[currentMenu])();
+            MenuOp close = MENU_CLOSE[index];
+            (this->*close)();
         }
         if (uiState == UI_FREE && adDelegate) adDelegate->ShowAd();
         paging = false;
@@ -1965,6 +1969,21 @@ void GameMan::OyajiMenuInit() {
     scrollLimit = int(float(scrollLimit) - (960 - kivro::KivroCore::getInstance()->getAdBannerHeight() / scaleY - 72));
     if (scrollLimit < 0) scrollLimit = 0;
     if (arrowUp) arrowUp->setPosition(288, 320);
+    CullOwnerRows();
+    list->schedule([this](float) { CullOwnerRows(); }, 0, "cull");
+}
+
+// No frame covers the list as the profile's covers its tabs, so a row is shown
+// only while it lies wholly between the banner and the back button.
+void GameMan::CullOwnerRows() {
+    static const engine::Rect OWNER_VIEW(-320, -342, 640, 642);
+    if (!menuContent) return;
+    engine::Rect local(OWNER_VIEW.origin - menuContent->getPosition(), OWNER_VIEW.size);
+    for (engine::Node* child : menuContent->getChildren()) {
+        if (child->getTag() != TAG_TAB_ROW) continue;
+        engine::Rect box = child->getBoundingBox();
+        child->setVisible(box.getMinY() >= local.getMinY() && box.getMaxY() <= local.getMaxY());
+    }
 }
 
 void GameMan::OyajiMenuTerm() {

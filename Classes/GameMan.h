@@ -354,6 +354,7 @@ private:
     void PauseEndingRoll();
     void ResumeEndingRoll();
     void RemoveEnding();
+    void CullOwnerRows();
 
     static GameMan* mySingleton;
     static bool hasFixedSeed;

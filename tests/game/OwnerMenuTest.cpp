@@ -72,6 +72,22 @@ TEST_F(OwnerMenuTest, EntriesAreLockedReadableAndNewOrRead) {
     // The list scrolls to its last row: 32 rows from y 256, less the screen's 960 - banner - 72.
     int last = 256 - 82 * 31;
     EXPECT_EQ(gm->GetScrollLimit(), int(float(int(480 - last + 40)) - (960 - 130 - 72)));
+
+    // Rows below the back button are hidden until the list brings them up, and then
+    // the top ones go.
+    collect(entry(31)->id);
+    gm->OnBackKey();
+    gm->SetMenu(GameMan::MENU_OYAJI);
+    settle();
+    Sprite* lastItem = gm->GetOwnerItems()[31];
+    ASSERT_NE(lastItem, nullptr);
+    EXPECT_FALSE(lastItem->isVisible());
+    EXPECT_TRUE(gm->GetOwnerItems()[1]->isVisible());
+    for (int i = 0; i < 12; ++i) drag(Vec2(0, -300), Vec2(0, 300), 10);
+    frames(120);
+    ASSERT_EQ(gm->GetMenuContent()->getPositionY(), gm->GetScrollLimit());
+    EXPECT_TRUE(lastItem->isVisible());
+    EXPECT_FALSE(gm->GetOwnerItems()[1]->isVisible());
 }
 
 TEST_F(OwnerMenuTest, ThroughTouchesToAReplyAndBackToTheStall) {
