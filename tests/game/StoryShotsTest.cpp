@@ -127,4 +127,15 @@ TEST_F(StoryShotsTest, SettingsHelpCreditsAndAnEnding) {
     shot("ending-mid-roll");
 }
 
+TEST_F(StoryShotsTest, TheFirstHelpOverTheStall) {
+    _keepFirstHelp = true;
+    GameMan* gm = startStall();
+    frames(2);
+    ASSERT_EQ(gm->GetCurrentMenu(), GameMan::MENU_HELP);
+    shot("help-first-start");
+    gm->OnBackKey();
+    frames(60);
+    shot("stall-after-first-help");
+}
+
 } // namespace
