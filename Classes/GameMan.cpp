@@ -2232,7 +2232,10 @@ void GameMan::HelpTerm() {
 void GameMan::CreditInit() {
     dragging = false;
     PushMenu(MENU_CREDIT);
+    // The credits cover the whole screen; the back button under them would take
+    // a tap that closes them anyway, but as a press and with its own sound.
     EnableSettingButtons(false);
+    if (backButton) backButton->setEnabled(false);
     creditLayer = engine::Layer::create();
     if (engine::Sprite* credits = engine::Sprite::create("bg/stuff.png")) creditLayer->addChild(credits);
     addChild(creditLayer, Z_CREDIT);
@@ -2245,6 +2248,7 @@ void GameMan::CreditTerm() {
         creditLayer = nullptr;
     }
     PopMenu();
+    if (backButton) backButton->setEnabled(true);
     if (uiState == UI_FREE && adDelegate) adDelegate->ShowAd();
     if (currentMenu == MENU_SETTING) EnableSettingButtons(true);
 }

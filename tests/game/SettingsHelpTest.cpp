@@ -199,6 +199,18 @@ TEST_F(SettingsHelpTest, NothingUnderTheHelpOrTheCreditsTakesATouch) {
     // And the switches work again.
     tapNode(gm->GetSettingButton(GameMan::TAG_SWITCH_SE));
     EXPECT_FALSE(kivro::KivroCore::getInstance()->isSe());
+
+    // The back button lies under the credits too: a tap there is a touch on the credits.
+    tapNode(gm->GetSettingButton(GameMan::TAG_SWITCH_SE));
+    ASSERT_TRUE(kivro::KivroCore::getInstance()->isSe());
+    tapNode(gm->GetSettingButton(GameMan::TAG_CREDIT));
+    ASSERT_EQ(gm->GetCurrentMenu(), GameMan::MENU_CREDIT);
+    forgetSounds();
+    tapAt(backButtonAt());
+    EXPECT_EQ(gm->GetCurrentMenu(), GameMan::MENU_SETTING);
+    EXPECT_EQ(timesPlayed("SE_Tap_Return.ogg"), 0);
+    tapAt(backButtonAt());
+    EXPECT_EQ(gm->GetCurrentMenu(), GameMan::MENU_NONE);
 }
 
 TEST_F(SettingsHelpTest, TheCreditsCloseOnAnyTouchEnd) {
