@@ -1612,14 +1612,19 @@ const char* const TAB_SELECTED[4] = {"system/btn08_01.png", "system/btn08_02.png
 // y of a tab's first row.
 const float TAB_TOP = 32;
 
+// A nine-slice of the whole picture, its centre the whole picture too.
+engine::Scale9Sprite* wholeNineSlice(const char* file) {
+    engine::Texture2D* t = engine::TextureCache::getInstance()->addImage(file);
+    if (!t) return nullptr;
+    engine::Rect whole(0, 0, float(t->getPixelsWide()), float(t->getPixelsHigh()));
+    return engine::Scale9Sprite::create(file, whole, whole);
+}
+
 // A button's normal look replaced by `file`, drawn at the size the old one had.
 void setNormalBackground(engine::ControlButton* button, const char* file) {
     using namespace engine;
     if (!button) return;
-    Texture2D* t = TextureCache::getInstance()->addImage(file);
-    if (!t) return;
-    Rect whole(0, 0, float(t->getPixelsWide()), float(t->getPixelsHigh()));
-    Scale9Sprite* look = Scale9Sprite::create(file, whole, whole);
+    Scale9Sprite* look = wholeNineSlice(file);
     if (!look) return;
     if (Scale9Sprite* old = button->getBackgroundSpriteForState(ControlButton::State::NORMAL))
         look->setPreferredSize(old->getContentSize());
@@ -1703,11 +1708,8 @@ void GameMan::GuestMenuInit() {
         if (!tab) continue;
         tab->setPosition(144.0f * float(j) - 216, 112);
         tab->setZoomOnTouchDown(false);
-        if (Texture2D* t = TextureCache::getInstance()->addImage(TAB_SELECTED[j])) {
-            Rect whole(0, 0, float(t->getPixelsWide()), float(t->getPixelsHigh()));
-            tab->setBackgroundSpriteForState(Scale9Sprite::create(TAB_SELECTED[j], whole, whole),
-                                             ControlButton::State::HIGH_LIGHTED);
-        }
+        if (Scale9Sprite* pressed = wholeNineSlice(TAB_SELECTED[j]))
+            tab->setBackgroundSpriteForState(pressed, ControlButton::State::HIGH_LIGHTED);
         tab->addTouchUpInside([this](Ref* sender, ControlEvent event) { TabHandler(sender, event); });
         profilePanel->addChild(tab, 3);
     }
