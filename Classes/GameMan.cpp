@@ -136,7 +136,7 @@ void GameMan::Setup(engine::Layer* layer, GameShowAdDelegate* delegate) {
     balloonMan->Init();
     guestMan->Init();
     PlayBGM("BGM_Game.ogg");
-    BindTouches();
+    BindTouches(this);
     if (record->data.firstPlay) HelpInit();
     BuildOwnerEntries();
     UpdateNewOyaji();
@@ -239,7 +239,9 @@ void GameMan::BuildBanners() {
     if (banners[0]) banners[0]->addChild(bannerMoneyNumber, 1);
 }
 
-void GameMan::BindTouches() {
+// The game manager's own listener, and the ending's while one is shown: both
+// hand every touch to the same three callbacks.
+void GameMan::BindTouches(engine::Node* target) {
     using namespace engine;
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
@@ -247,7 +249,7 @@ void GameMan::BindTouches() {
     listener->onTouchMoved = [this](Touch* t, Event* e) { OnTouchMoved(t, e); };
     listener->onTouchEnded = [this](Touch* t, Event* e) { OnTouchEnded(t, e); };
     listener->onTouchCancelled = [this](Touch* t, Event* e) { OnTouchCancelled(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, target);
 }
 
 void GameMan::BuildOwnerEntries() {
@@ -2301,14 +2303,8 @@ void GameMan::EndingInit(int guest) {
     endingRoot->addChild(endingLayer);
     addChild(endingRoot, Z_ENDING);
 
-    // While the ending is up every touch is its touch; a cancel ends it as a release would.
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return OnTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { OnTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { OnTouchEnded(t, e); };
-    listener->onTouchCancelled = [this](Touch* t, Event* e) { OnTouchEnded(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, endingRoot);
+    // While the ending is up every touch is its touch.
+    BindTouches(endingRoot);
 
     float y = 320;
     for (int k = 0; k < 2; ++k) {

@@ -366,7 +366,7 @@ private:
     void BuildBackButton(float visibleHeight);
     void BuildArrows();
     void BuildBanners();
-    void BindTouches();
+    void BindTouches(engine::Node* target);
     void BuildOwnerEntries();
 
     // ---- [SECTION] Story views, settings and endings (private)

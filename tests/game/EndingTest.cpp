@@ -127,10 +127,19 @@ TEST_F(EndingTest, ADragHoldsTheRollAndTheReleaseResumesItFromThere) {
     EXPECT_EQ(lastMusic(), "BGM_Game.ogg");
 }
 
-TEST_F(EndingTest, BackUnderAHeldFingerLeavesNoTouchBehind) {
+TEST_F(EndingTest, ACancelledTouchResumesTheRollAndBackUnderAFingerLeavesNoTouch) {
     GameMan* gm = openStall();
     gm->ExecEnding(1);
     frames(30);
+    // A touch the system cancels lets go of the roll as a release does.
+    touchDown(Vec2(0, 0));
+    frames(30);
+    float held = rollY();
+    touchCancel();
+    EXPECT_FALSE(gm->IsTouching());
+    frames(60);
+    EXPECT_NEAR(rollY(), held + 20, 1);
+
     touchDown(Vec2(0, 0));
     frames(5);
     ASSERT_TRUE(gm->IsTouching());
