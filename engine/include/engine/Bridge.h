@@ -114,7 +114,9 @@ public:
 // UTF-8 to UTF-16 and back; malformed input becomes U+FFFD, never dropped.
 std::u16string utf8ToUtf16(const std::string& text);
 std::string utf16ToUtf8(const char16_t* text, size_t length);
-inline std::string utf16ToUtf8(const std::u16string& text) { return utf16ToUtf8(text.data(), text.size()); }
+inline std::string utf16ToUtf8(const std::u16string& text) {
+    return utf16ToUtf8(text.data(), text.size());
+}
 
 // Small int identities for native objects that the platform side hands back in
 // callbacks. 0 means none; identities are not reused while the process runs

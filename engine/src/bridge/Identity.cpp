@@ -31,7 +31,8 @@ int32_t BridgeIdentity::acquire(void* object, const std::type_info& type) {
         if (r.byId.at(it->second).second == std::type_index(type)) return it->second;
     int32_t id = r.next;
     // Positive and never 0; after a wrap, skip identities still held.
-    while (r.byId.count(id)) id = id == INT32_MAX ? 1 : id + 1;
+    while (r.byId.count(id))
+        id = id == INT32_MAX ? 1 : id + 1;
     r.next = id == INT32_MAX ? 1 : id + 1;
     r.byId.emplace(id, std::make_pair(object, std::type_index(type)));
     r.byObject.emplace(object, id);
@@ -52,7 +53,8 @@ void BridgeIdentity::forget(const void* object) {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     auto range = r.byObject.equal_range(object);
-    for (auto it = range.first; it != range.second; ++it) r.byId.erase(it->second);
+    for (auto it = range.first; it != range.second; ++it)
+        r.byId.erase(it->second);
     r.byObject.erase(range.first, range.second);
 }
 

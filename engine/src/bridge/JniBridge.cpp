@@ -114,7 +114,8 @@ BridgeValue jniCall(const Bridge::Method::Target& target, const std::vector<Brid
         case BridgeValue::STRING:
             values[i].l = newJavaString(env, args[i].asString());
             if (clearException(env) || !values[i].l) {
-                for (jstring made : strings) env->DeleteLocalRef(made);
+                for (jstring made : strings)
+                    env->DeleteLocalRef(made);
                 logTagged(TAG, "cannot make a Java string; not called");
                 return zeroOf(result);
             }

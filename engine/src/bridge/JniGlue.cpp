@@ -35,7 +35,7 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
 }
 
 JNIEXPORT jboolean JNICALL Java_odenhost_HostRenderer_nativeInit(JNIEnv* env, jclass, jobject activity,
-                                                                  jint width, jint height, jstring dataDir) {
+                                                                 jint width, jint height, jstring dataDir) {
     if (g_started) {
         logTagged(TAG, "the app has started already");
         return JNI_FALSE;
@@ -75,7 +75,8 @@ JNIEXPORT jboolean JNICALL Java_odenhost_HostRenderer_nativeInit(JNIEnv* env, jc
 JNIEXPORT jboolean JNICALL Java_odenhost_HostRenderer_nativeRender(JNIEnv*, jclass, jint frames) {
     if (!g_started) return JNI_FALSE;
     Director* d = Director::getInstance();
-    for (jint i = 0; i < frames && !d->isEnded(); ++i) d->mainLoop(1.0f / 60);
+    for (jint i = 0; i < frames && !d->isEnded(); ++i)
+        d->mainLoop(1.0f / 60);
     if (!d->isEnded()) return JNI_TRUE;
     g_started = false;
     detail::tearDownEngine();
@@ -84,7 +85,7 @@ JNIEXPORT jboolean JNICALL Java_odenhost_HostRenderer_nativeRender(JNIEnv*, jcla
 
 // phase: 0 began, 1 moved, 2 ended, 3 cancelled; x, y in frame pixels from the top-left.
 JNIEXPORT void JNICALL Java_odenhost_HostRenderer_nativeTouch(JNIEnv*, jclass, jint phase, jint id, jfloat x,
-                                                               jfloat y) {
+                                                              jfloat y) {
     if (!g_started || phase < 0 || phase > 3) return;
     Director* d = Director::getInstance();
     Vec2 p = d->getOpenGLView()->frameToDesign(Vec2(x, y));
