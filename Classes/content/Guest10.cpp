@@ -24,7 +24,7 @@ static constexpr StoryRow ROWS[] = {
      "德式香肠卷～\n我的最爱！\n外面包着一层，\n好像穿了外套一样。"},
     // 4: feel 01, rank 0
     {"今天的…", "客人",
-     "今天的客人好啰嗦哦。\n讲了三个小时\n他年轻时多受欢迎。"},
+     "今天的客人好啰嗦哦。\n讲了三个小时\n他年轻时有多受欢迎。"},
     // 5: feel 01, rank 0
     {"你看…", "指甲",
      "你看你看，\n新做的指甲好看吗？\n是星星的图案哦。"},
@@ -75,7 +75,7 @@ static constexpr StoryRow ROWS[] = {
      "我回去了，\n没有化妆。\n妈妈在病床上，\n一眼就认出我。"},
     // 21: feel 3, rank 2, after 20, owner 29
     {"妈妈说…", "妈妈的话",
-     "妈妈说：\n“我早就知道了。\n你做什么，\n都是我的女儿。”"},
+     "妈妈说：\n“我早就知道了。\n不管你做什么，\n你都是我的女儿。”"},
 };
 
 constexpr GuestWriting<22> GUEST10_WRITING = MakeGuestWriting(PROFILE, ROWS);

@@ -12,7 +12,7 @@ const char* const OWNER_LINES[OWNER_LINE_COUNT] = {
     // 2 (guest 0: what is it like to have a father?)
     "…我也有个女儿，\n跟你差不多大。\n不知道她会不会\n也这样想。",
     // 3 (guest 0: where is your daughter now?)
-    "不知道呢。\n已经十年多没见了。",
+    "不知道呢。\n已经十多年没见了。",
     // 4 (guest 0: who taught you this broth?)
     "我太太。\n她煮的关东煮，\n比我好吃多了。",
     // 5 (guest 0: "I'm fine" is a lie)
