@@ -96,7 +96,7 @@ static constexpr StoryRow ROWS[] = {
      "我想回家乡了。\n帮家里守着鱼铺，\n有空就拍拍海。\n那里也有很多故事。"},
     // 28: feel 3, rank 2, after 27, owner 11
     {"回去之前…", "告别",
-     "回去之前，\n我想去花店一趟。\n就说一句“加油”，\n还有“谢谢你”。"},
+     "回去之前，\n我想去车站旁边的花店，\n跟从小一起长大的她\n说一句“加油”，\n还有“谢谢你”。"},
 };
 
 constexpr GuestWriting<29> GUEST01_WRITING = MakeGuestWriting(PROFILE, ROWS);
