@@ -68,6 +68,8 @@ public:
     static constexpr int MONEY_MAX = 999999999;
     static constexpr float POT_FULL_TIME = 10800.0f;
     static constexpr int POT_LEVELS = 16;
+    // Store key of the reward's bonus passes still owed, written by Save().
+    static const char* const BONUS_OWED_KEY;
     // The fixed order the twelve guests are listed in.
     static constexpr int GUEST_ORDER[12] = {2, 3, 4, 0, 1, 6, 7, 10, 11, 5, 8, 9};
 
