@@ -33,6 +33,7 @@
 #include "GameShowAdDelegate.h"
 #include "Guest.h"
 #include "GuestMan.h"
+#include "Kexmanager.h"
 #include "KivroCore.h"
 #include "Number.h"
 #include "PlayerRecord.h"
@@ -46,6 +47,7 @@
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/GLView.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
@@ -57,6 +59,7 @@
 #include <string>
 
 GameMan* GameMan::mySingleton = nullptr;
+const char* const GameMan::BONUS_OWED_KEY = "BonusPassesOwed";
 bool GameMan::hasFixedSeed = false;
 uint32_t GameMan::fixedSeed = 0;
 
@@ -123,6 +126,10 @@ void GameMan::Setup(engine::Layer* layer, GameShowAdDelegate* delegate) {
         audio->preloadEffect(se);
     FontAtlasCache::getFontAtlasTTF(commonFont)->setLineHeight(38);
     if (!record) record = PlayerRecord::create();
+    // Bonus passes owed from a reward the last run could not finish paying.
+    Kexmanager* kex = Kexmanager::getInstance();
+    int owed = KeyValueStore::getInstance()->getIntegerForKey(BONUS_OWED_KEY, 0);
+    if (owed > kex->GetBonusOwed()) kex->SetBonusOwed(owed);
     gameLayer = layer;
 
     // The pot: back row first, the outer two of each row mirrored.
@@ -264,6 +271,8 @@ void GameMan::Save() {
         (void)text;
         (void)delay;
     }
+    // Beside the record, not in it: its layout is fixed. The record's flush commits both.
+    engine::KeyValueStore::getInstance()->setIntegerForKey(BONUS_OWED_KEY, Kexmanager::getInstance()->GetBonusOwed());
     record->Save();
 }
 

@@ -70,6 +70,8 @@ public:
     static constexpr int MONEY_MAX = 999999999;
     static constexpr float POT_FULL_TIME = 10800.0f;
     static constexpr int POT_LEVELS = 16;
+    // Store key of the reward's bonus passes still owed, written by Save().
+    static const char* const BONUS_OWED_KEY;
 
     // ---- [SECTION] Lifecycle
     static GameMan* GetInstance();
