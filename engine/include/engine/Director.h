@@ -77,6 +77,11 @@ public:
     Renderer* getRenderer() const { return _renderer; }
     void setRenderer(Renderer* renderer);
     void setClearColor(const Color4B& c) { _clear = c; }
+    // Off: frames run without drawing (a headless session that wants no pixels).
+    void setDrawEnabled(bool on) { _drawEnabled = on; }
+    bool isDrawEnabled() const { return _drawEnabled; }
+    // Draws the running scene as it stands, without running a frame.
+    void drawFrame() { drawScene(); }
 
     // True while a fade transition runs; touches are not delivered then.
     bool isInTransition() const;
@@ -105,6 +110,7 @@ private:
     double _animationInterval = 1.0 / 60;
     bool _animating = true;
     bool _ended = false;
+    bool _drawEnabled = true;
     float _dt = 0;
     unsigned _frames = 0;
     std::atomic<std::thread::id> _engineThread{std::this_thread::get_id()};

@@ -166,6 +166,7 @@ void Director::reset() {
     d->_renderer = d->_nullRenderer.get();
     d->_animating = true;
     d->_ended = false;
+    d->_drawEnabled = true;
     d->_frames = 0;
     d->_dt = 0;
     d->_animationInterval = 1.0 / 60;
@@ -289,7 +290,7 @@ void Director::step(float dt) {
     _scheduler->update(dt);
     _actions->update(dt);
     if (_next) setNextScene();
-    drawScene();
+    if (_drawEnabled) drawScene();
     AutoreleasePool::getInstance()->clear();
     ++_frames;
 }
