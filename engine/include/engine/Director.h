@@ -11,7 +11,10 @@
 
 #include "engine/Types.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace engine {
 
@@ -64,6 +67,12 @@ public:
     float getDeltaTime() const { return _dt; }
     unsigned getTotalFrames() const { return _frames; }
 
+    // The thread that runs the frames (until the first frame, the one that made the director).
+    bool isEngineThread() const { return std::this_thread::get_id() == _engineThread.load(); }
+    // On the engine's thread `fn` runs at once; from any other thread it is
+    // queued and runs at the start of the next frame.
+    void runOnEngineThread(std::function<void()> fn);
+
     Scheduler* getScheduler() const { return _scheduler.get(); }
     ActionManager* getActionManager() const { return _actions.get(); }
     EventDispatcher* getEventDispatcher() const { return _events.get(); }
@@ -107,6 +116,7 @@ private:
     bool _drawEnabled = true;
     float _dt = 0;
     unsigned _frames = 0;
+    std::atomic<std::thread::id> _engineThread{std::this_thread::get_id()};
 };
 
 // Fades the running scene out to a colour and the new scene in, over `duration` seconds.

@@ -158,6 +158,7 @@ void Director::reset() {
     d->_events->removeAllEventListeners();
     d->_actions->removeAllActions();
     d->_scheduler->unscheduleAll();
+    d->_scheduler->discardQueuedFunctions();
     if (d->_view) {
         d->_view->release();
         d->_view = nullptr;
@@ -279,7 +280,16 @@ void Director::mainLoop(float dt) {
     step(dt);
 }
 
+void Director::runOnEngineThread(std::function<void()> fn) {
+    if (!fn) return;
+    if (isEngineThread())
+        fn();
+    else
+        _scheduler->performInEngineThread(std::move(fn));
+}
+
 void Director::step(float dt) {
+    _engineThread = std::this_thread::get_id();
     _dt = dt;
     _events->processQueuedInput();
     if (_next) setNextScene();
