@@ -47,12 +47,6 @@ std::string sceneName(Scene* scene) {
     return "";
 }
 
-void menuState(GameMan* gm, int& current, int& depth) {
-    (void)gm;
-    current = 0;
-    depth = 0;
-}
-
 void jsonString(std::ostringstream& out, const std::string& s) {
     out << '"';
     for (unsigned char c : s) {
@@ -270,7 +264,8 @@ SessionState SessionDriver::state() const {
     s.windowShown = s.uiState == GameMan::UI_WINDOW;
     s.endingShown = gm->IsEndingShown();
     s.ownerNew = gm->IsOyajiNew();
-    menuState(gm, s.currentMenu, s.menuDepth);
+    s.currentMenu = int(gm->GetCurrentMenu());
+    s.menuDepth = gm->GetMenuDepth();
     if (BalloonMan* bm = gm->GetBalloonMan()) s.balloons = int(bm->GetBalloons().size());
     PlayerRecord* record = gm->GetPlayerRecord();
     if (!record) return s;
