@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "StoreDamage.h"
 
 #include "engine/Application.h"
 #include "engine/FileUtils.h"
@@ -13,6 +14,7 @@
 #include <fstream>
 
 using namespace engine;
+using storedamage::sql;
 namespace fs = std::filesystem;
 
 namespace {
@@ -36,41 +38,6 @@ void writeGameStore(const std::string& path, const std::vector<uint8_t>& record)
     kv.setIntegerForKey("version", 9);
     kv.setDataForKey("savedata", record);
     kv.close();
-}
-
-// Straight SQL on the file, past the store and its lock.
-std::string sql(const std::string& path, const std::string& statement) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    std::string result;
-    sqlite3_exec(
-        db, statement.c_str(),
-        [](void* out, int n, char** values, char**) {
-            for (int i = 0; i < n; ++i)
-                *static_cast<std::string*>(out) += values[i] ? values[i] : "NULL";
-            return 0;
-        },
-        &result, nullptr);
-    sqlite3_close(db);
-    return result;
-}
-
-// Offset in the file of the first page of the key index.
-long indexPageOffset(const std::string& path) {
-    long root = std::stol(sql(path, "SELECT rootpage FROM sqlite_master WHERE type = 'index'"));
-    long pageSize = std::stol(sql(path, "PRAGMA page_size"));
-    return (root - 1) * pageSize;
-}
-
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void poke(const std::string& path, long offset, char byte) {
-    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
-    f.seekp(offset);
-    f.put(byte);
 }
 
 } // namespace
@@ -288,21 +255,20 @@ TEST_F(StoreTest, DamagedIndexLosesNoValue) {
         SCOPED_TRACE(c.name);
         std::string path = tempDir() + "/" + std::to_string(int(c.when)) + ".sqlite";
         writeGameStore(path, record);
-        long index = indexPageOffset(path);
+        long index = storedamage::indexPageOffset(path);
         _lines.clear();
 
         KeyValueStore kv;
         if (c.when == AT_OPEN) {
             // The 'v' of "version" as the index holds it.
-            size_t at = fileBytes(path).find("version", size_t(index));
-            ASSERT_NE(at, std::string::npos);
-            poke(path, long(at), 'w');
+            long at = storedamage::find(path, "version", index);
+            ASSERT_GE(at, 0);
+            storedamage::poke(path, at, 'w');
             ASSERT_TRUE(kv.open(path));
         } else {
             ASSERT_TRUE(kv.open(path));
-            poke(path, index, char(0xDC));
-            // Another connection's commit makes the store read its pages again.
-            sql(path, "PRAGMA user_version = 1");
+            storedamage::poke(path, index, char(0xDC));
+            storedamage::touch(path);
         }
         std::vector<uint8_t> saved = record;
         if (c.when == ON_SAVE) {

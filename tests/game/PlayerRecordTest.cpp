@@ -1,10 +1,12 @@
 #include "GameFixture.h"
+#include "StoreDamage.h"
 
 #include "engine/KeyValueStore.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
@@ -136,11 +138,14 @@ TEST_F(PlayerRecordTest, StoredDataOfWrongSize) {
         const char* name;
         bool present;
         size_t size;
+        // The last double is cut: what is left of it is no time the game could have saved.
+        bool timeLost;
     };
     const Case cases[] = {
-        {"missing", false, 0},
-        {"short", true, 100},
-        {"long", true, 3000},
+        {"missing", false, 0, false},
+        {"short", true, 100, false},
+        {"one byte short", true, 2423, true},
+        {"long", true, 3000, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,6 +162,10 @@ TEST_F(PlayerRecordTest, StoredDataOfWrongSize) {
         // The bytes present replace the start of the record, the rest stays new.
         size_t copied = c.present ? std::min(c.size, sizeof(PlayerRecordData)) : 0;
         std::copy(full.begin(), full.begin() + copied, want.begin());
+        if (c.timeLost) {
+            std::fill(want.begin() + offsetof(PlayerRecordData, lastRealTime), want.end(), 0);
+            EXPECT_TRUE(logged("savedata: lastRealTime"));
+        }
         EXPECT_EQ(got, want);
 
         // A save after any of them writes exactly one record.
@@ -243,6 +252,23 @@ TEST_F(PlayerRecordTest, DamagedValuesAreMendedLegalOnesKept) {
          [](auto& d) { d.lastRealTime = 0; }, "lastRealTime"},
         {"lastRealTime negative", [](auto& d) { d.lastRealTime = -5; }, [](auto& d) { d.lastRealTime = 0; },
          "lastRealTime"},
+        {"lastRealTime a second after the epoch", [](auto& d) { d.lastRealTime = 1.0; },
+         [](auto& d) { d.lastRealTime = 0; }, "lastRealTime 1 invalid"},
+        {"lastRealTime tiny", [](auto& d) { d.lastRealTime = 1e-300; }, [](auto& d) { d.lastRealTime = 0; },
+         "lastRealTime"},
+        {"lastRealTime just before 2020", [](auto& d) { d.lastRealTime = 1577836799.5; },
+         [](auto& d) { d.lastRealTime = 0; }, "lastRealTime"},
+        {"lastRealTime on the first second of 2020", [](auto& d) { d.lastRealTime = 1577836800.0; },
+         [](auto&) {}, nullptr},
+        {"lastRealTime none yet", [](auto& d) { d.lastRealTime = 0; }, [](auto&) {}, nullptr},
+        {"talks left a million", [](auto& d) { d.seatTalksLeft[0] = 1000000; },
+         [](auto& d) { d.seatTalksLeft[0] = 39; }, "seat 0 talks left 1000000"},
+        {"talks left INT_MAX", [](auto& d) { d.seatTalksLeft[2] = 2147483647; },
+         [](auto& d) { d.seatTalksLeft[2] = 39; }, "seat 2 talks left"},
+        {"talks left about to underflow", [](auto& d) { d.seatTalksLeft[0] = -2147483647 - 1; },
+         [](auto& d) { d.seatTalksLeft[0] = 0; }, "seat 0 talks left"},
+        {"talks left of a level-3 regular", [](auto& d) { d.seatTalksLeft[0] = 39; }, [](auto&) {}, nullptr},
+        {"talks left after a reward", [](auto& d) { d.seatTalksLeft[2] = -15; }, [](auto&) {}, nullptr},
         {"negative bill", [](auto& d) { d.seatBill[0] = -400; }, [](auto& d) { d.seatBill[0] = 0; },
          "seat 0 bill -400"},
         {"bill past the money limit", [](auto& d) { d.seatBill[2] = 2147483000; },
@@ -324,4 +350,42 @@ TEST_F(PlayerRecordTest, SmallReaderReadsWhatTheGameSaved) {
     EXPECT_EQ(fields["textCount"].substr(fields["textCount"].size() - 5), " 9999");
     EXPECT_EQ(fields["ownerLineRead"].substr(62, 17), "1 0 0 0 0 0 0 0 0");
     EXPECT_EQ(fields["lastRealTime"], "1700000000.250000");
+}
+
+// A store with one damaged byte in its key index still holds the whole save:
+// the game must come back, not a new game that overwrites it.
+TEST_F(PlayerRecordTest, DamagedKeyIndexKeepsTheSave) {
+    PlayerRecordData saved = patternedRecord();
+    std::vector<uint8_t> bytes = bytesOf(saved);
+    for (bool afterOpen : {false, true}) {
+        SCOPED_TRACE(afterOpen ? "found by the save" : "found at open");
+        std::filesystem::remove(storePath() + ".corrupt");
+        store(9, &bytes);
+        KeyValueStore::getInstance()->close();
+        long index = storedamage::indexPageOffset(storePath());
+        if (afterOpen) {
+            ASSERT_TRUE(KeyValueStore::getInstance()->open(storePath()));
+            auto r = load();
+            ASSERT_EQ(bytesOf(r->data), bytes);
+            storedamage::poke(storePath(), index, char(0xDC));
+            storedamage::touch(storePath());
+            _lines.clear();
+            r->data.money = 777;
+            r->Save();
+            EXPECT_TRUE(logged("save done."));
+        } else {
+            storedamage::poke(storePath(), storedamage::find(storePath(), "version", index), 'w');
+            _lines.clear();
+            ASSERT_TRUE(KeyValueStore::getInstance()->open(storePath()));
+            EXPECT_EQ(bytesOf(load()->data), bytes);
+            EXPECT_TRUE(logged("load version 9"));
+        }
+        EXPECT_TRUE(logged("moved aside"));
+        EXPECT_TRUE(std::filesystem::exists(storePath() + ".corrupt"));
+
+        reopenStore();
+        auto again = load();
+        EXPECT_EQ(again->data.money, afterOpen ? 777 : saved.money);
+        EXPECT_EQ(again->data.guestPoints[11], saved.guestPoints[11]);
+    }
 }
