@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <memory>
 #include <sstream>
@@ -61,6 +63,23 @@ void store(int version, const std::vector<uint8_t>* data) {
     kv->setIntegerForKey("version", version);
     if (data) kv->setDataForKey("savedata", *data);
     kv->flush();
+}
+
+// The save reader's output lines (stderr too) and its exit status.
+int runSaveReader(const std::string& path, std::vector<std::string>& lines) {
+    // Debian's interpreter, which the setup installs, when it is there; any python3 otherwise.
+    std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    std::string command = python + " " ODEN_SOURCE_DIR "/tools/savereader/savereader.py '" + path + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char line[8192];
+    while (fgets(line, sizeof line, pipe)) {
+        std::string s(line);
+        if (!s.empty() && s.back() == '\n') s.pop_back();
+        lines.push_back(s);
+    }
+    int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::unique_ptr<PlayerRecord> load() {
@@ -324,20 +343,13 @@ TEST_F(PlayerRecordTest, SmallReaderReadsWhatTheGameSaved) {
     record().lastRealTime = 1700000000.25;
     game()->Save();
 
-    // Debian's interpreter, which the setup installs, when it is there; any python3 otherwise.
-    std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-    std::string command = python + " " ODEN_SOURCE_DIR "/tools/savereader/savereader.py '" + storePath() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    std::vector<std::string> lines;
+    ASSERT_EQ(runSaveReader(storePath(), lines), 0);
     std::map<std::string, std::string> fields;
-    char line[8192];
-    while (fgets(line, sizeof line, pipe)) {
-        std::string s(line);
-        if (!s.empty() && s.back() == '\n') s.pop_back();
+    for (const std::string& s : lines) {
         size_t space = s.find(' ');
         if (space != std::string::npos) fields[s.substr(0, space)] = s.substr(space + 1);
     }
-    ASSERT_EQ(pclose(pipe), 0);
 
     EXPECT_EQ(fields["stored"], "version 9");
     EXPECT_EQ(fields["version"], "9");
@@ -387,5 +399,28 @@ TEST_F(PlayerRecordTest, DamagedKeyIndexKeepsTheSave) {
         auto again = load();
         EXPECT_EQ(again->data.money, afterOpen ? 777 : saved.money);
         EXPECT_EQ(again->data.guestPoints[11], saved.guestPoints[11]);
+    }
+}
+
+TEST_F(PlayerRecordTest, SmallReaderSaysWhyItCannotRead) {
+    std::string dir = tempDir();
+    { std::ofstream(dir + "/garbage.sqlite") << std::string(5000, 'x'); }
+    storedamage::sql(dir + "/text.sqlite",
+                     "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                     "INSERT INTO kv VALUES('version', 2, 9), ('savedata', 3, 'not bytes')");
+    struct Case {
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"missing.sqlite", "no such file"},
+        {"garbage.sqlite", "not a readable store (file is not a database)"},
+        {"text.sqlite", "savedata is stored as text, not as a record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> lines;
+        EXPECT_EQ(runSaveReader(dir + "/" + c.file, lines), 1);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], std::string("savereader: ") + dir + "/" + c.file + ": " + c.says);
     }
 }
