@@ -1,6 +1,7 @@
 #include "SessionDriver.h"
 
 #include "BalloonMan.h"
+#include "CaptureKey.h"
 #include "GameMan.h"
 #include "GameScene.h"
 #include "PlayerRecord.h"
@@ -120,6 +121,9 @@ void SessionDriver::prepare() {
     }
     if (!_config.dataDir.empty()) FileUtils::getInstance()->setWritablePath(_config.dataDir);
     _platform = std::make_unique<DesktopPlatform>();
+    _notifications.reset();
+    _notifications = std::make_unique<DesktopNotifications>();
+    installCaptureKey();
     setQuitHandler(saveAndQuit);
     oden_main_init(nullptr, nullptr);
 }

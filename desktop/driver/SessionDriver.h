@@ -17,6 +17,7 @@
 // input between them (see frameHook in the runner).
 #pragma once
 
+#include "DesktopNotifications.h"
 #include "DesktopPlatform.h"
 
 #include <cstdint>
@@ -98,6 +99,7 @@ public:
     bool ended() const;
 
     DesktopPlatform& platform() { return *_platform; }
+    DesktopNotifications& notifications() { return *_notifications; }
     const Config& config() const { return _config; }
     uint64_t frameCount() const { return _frames; }
 
@@ -107,6 +109,7 @@ private:
 
     Config _config;
     std::unique_ptr<DesktopPlatform> _platform;
+    std::unique_ptr<DesktopNotifications> _notifications;
     bool _booted = false;
     int _touchId = 0;
     uint64_t _frames = 0;
