@@ -35,6 +35,7 @@
 #include "GuestMan.h"
 #include "Kexmanager.h"
 #include "KivroCore.h"
+#include "LocalNotification.h"
 #include "Number.h"
 #include "PlayerRecord.h"
 #include "Util.h"
@@ -262,6 +263,10 @@ const char* const REMINDER_TEXTS[6] = {
 };
 
 } // namespace
+
+void GameMan::CancelReminder() {
+    LocalNotification::cancel(REMINDER_TAG);
+}
 
 void GameMan::Save() {
     if (!record) return;
@@ -2116,6 +2121,7 @@ void GameMan::SettingHandler(engine::Ref* sender, engine::ControlEvent) {
     case TAG_SWITCH_PUSH:
         core->setPush(!core->isPush());
         on = core->isPush();
+        if (!on) CancelReminder();
         break;
     case TAG_HELP:
         PlaySE("SE_Tap_Fix.ogg");

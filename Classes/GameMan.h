@@ -72,6 +72,10 @@ public:
     static constexpr int POT_LEVELS = 16;
     // Store key of the reward's bonus passes still owed, written by Save().
     static const char* const BONUS_OWED_KEY;
+    // The one local notification the game schedules: the reminder of a save.
+    static constexpr int REMINDER_TAG = 1;
+    // Takes back a scheduled reminder (back in the game, or reminders off).
+    static void CancelReminder();
 
     // ---- [SECTION] Lifecycle
     static GameMan* GetInstance();
