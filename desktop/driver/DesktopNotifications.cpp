@@ -116,8 +116,10 @@ void DesktopNotifications::watch() {
             _wake.wait(lock);
             continue;
         }
-        if (std::chrono::steady_clock::now() < next->second.due) {
-            _wake.wait_until(lock, next->second.due);
+        // A copy: the map may change while this waits.
+        const TimePoint due = next->second.due;
+        if (std::chrono::steady_clock::now() < due) {
+            _wake.wait_until(lock, due);
             continue;
         }
         int tag = next->first;
