@@ -1,10 +1,10 @@
 #include "StallFixture.h"
 
-#include "../../Classes/Balloon.h"
-#include "../../Classes/BalloonMan.h"
-#include "../../Classes/Food.h"
-#include "../../Classes/Guest.h"
-#include "../../Classes/GuestMan.h"
+#include "Balloon.h"
+#include "BalloonMan.h"
+#include "Food.h"
+#include "Guest.h"
+#include "GuestMan.h"
 
 #include "engine/Director.h"
 #include "engine/Events.h"
