@@ -20,21 +20,13 @@ namespace {
 
 class GuestTest : public StallFixture {
 protected:
-    // Seats guest g on seat 0 as a restored, seated visit, and brings the stall back up.
-    Guest* seat(int g, int talksLeft, int talkCount = 0, int seatNo = 0) {
-        PlayerRecordData& r = record();
-        r.seatGuest[seatNo] = g;
-        r.seatStatus[seatNo] = Guest::GUEST_SEATED;
-        r.seatTalksLeft[seatNo] = talksLeft;
-        r.seatTalkCount[seatNo] = talkCount;
-        r.seatPhaseTime[seatNo] = 100;
-        r.seatTalkTimer[seatNo] = 0;
-        r.seatBill[seatNo] = 0;
-        if (r.guestPoints[g] < 0) r.guestPoints[g] = 0;
-        restartStall();
-        // No other arrivals: the test watches this one visit.
-        game()->GetGuestMan()->SetAppearTimer(-1e9f);
-        return game()->GetGuestMan()->GetGuest(seatNo);
+    // Guest g seated on seat 0, 100 s into a restored visit; the only guest to watch.
+    Guest* seat(int g, int talksLeft, int talkCount = 0) {
+        Visit v;
+        v.guest = g;
+        v.talksLeft = talksLeft;
+        v.talkCount = talkCount;
+        return restoreVisit(v);
     }
     std::vector<float> agesOfSeat(int s) {
         std::vector<float> ages;
@@ -102,20 +94,15 @@ TEST_F(GuestTest, PotTestIsRelativeToTheStartOfTheCall) {
 TEST_F(GuestTest, VisitFromFadeInToGone) {
     startStall();
     fillPot();
-    PlayerRecordData& r = record();
-    r.guestPoints[3] = 0; // has come before: greeted, not announced
-    r.seatGuest[0] = 3;
-    r.seatStatus[0] = Guest::GUEST_FADE_IN;
-    r.seatPhaseTime[0] = 0;
-    r.seatTalkCount[0] = 0;
-    r.seatTalksLeft[0] = 1;
-    r.seatBill[0] = 0;
-    restartStall();
+    Visit v;
+    v.guest = 3; // has come before (points 0): greeted, not announced
+    v.status = Guest::GUEST_FADE_IN;
+    v.phaseTime = 0;
+    v.talksLeft = 1;
+    Guest* g = restoreVisit(v);
+    ASSERT_NE(g, nullptr);
     PlayerRecordData& rec = record();
     GuestMan* gm = game()->GetGuestMan();
-    gm->SetAppearTimer(-1e9f);
-    Guest* g = gm->GetGuest(0);
-    ASSERT_NE(g, nullptr);
     size_t windowsBefore = game()->GetWindows().size();
     g->Update(0.5f);
     EXPECT_EQ(g->GetStatus(), Guest::GUEST_FADE_IN);
@@ -161,16 +148,17 @@ TEST_F(GuestTest, VisitFromFadeInToGone) {
 TEST_F(GuestTest, FirstEverVisitIsAnnouncedNotGreeted) {
     startStall();
     fillPot();
-    PlayerRecordData& r = record();
-    ASSERT_EQ(r.guestPoints[5], -1);
-    r.seatGuest[1] = 5;
-    r.seatStatus[1] = Guest::GUEST_FADE_IN;
-    r.seatPhaseTime[1] = 0.9f;
-    r.seatTalkCount[1] = 0;
-    r.seatTalksLeft[1] = 3;
-    restartStall();
+    ASSERT_EQ(record().guestPoints[5], -1);
+    Visit v;
+    v.seat = 1;
+    v.guest = 5;
+    v.status = Guest::GUEST_FADE_IN;
+    v.phaseTime = 0.9f;
+    v.talksLeft = 3;
+    v.points = -1;
+    Guest* g = restoreVisit(v);
     size_t windowsBefore = game()->GetWindows().size();
-    game()->GetGuestMan()->GetGuest(1)->Update(0.2f);
+    g->Update(0.2f);
     EXPECT_EQ(record().guestPoints[5], 0);
     EXPECT_EQ(requestsOf(GameMan::WINDOW_NEW_GUEST), 1);
     EXPECT_EQ(game()->GetWindows().size(), windowsBefore);
@@ -276,15 +264,14 @@ TEST_F(GuestTest, RewardBonusRunsTwentyExtraPasses) {
 TEST_F(GuestTest, RestoredCheckoutShowsTheBillAgain) {
     startStall();
     fillPot();
-    PlayerRecordData& r = record();
-    r.guestPoints[2] = 0;
-    r.seatGuest[2] = 2;
-    r.seatStatus[2] = Guest::GUEST_CHECKOUT;
-    r.seatTalksLeft[2] = 0;
-    r.seatBill[2] = 120;
-    r.seatPhaseTime[2] = 3;
-    restartStall();
-    Guest* g = game()->GetGuestMan()->GetGuest(2);
+    Visit v;
+    v.seat = 2;
+    v.guest = 2;
+    v.status = Guest::GUEST_CHECKOUT;
+    v.talksLeft = 0;
+    v.bill = 120;
+    v.phaseTime = 3;
+    Guest* g = restoreVisit(v);
     EXPECT_EQ(g->GetStatus(), Guest::GUEST_SEATED);
     play(0.1f);
     EXPECT_EQ(g->GetStatus(), Guest::GUEST_CHECKOUT);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "GameFixture.h"
+#include "Guest.h"
 
 #include "engine/Types.h"
 
@@ -37,4 +38,23 @@ protected:
 
     engine::Vec2 toWorld(const engine::Vec2& p) const;
     int _touchId = 0;
+
+    // A visit as the save record holds it, brought back by the next (re)start of the stall.
+    struct Visit {
+        int seat = 0;
+        int guest = 0;
+        int status = Guest::GUEST_SEATED;
+        int talksLeft = 5;
+        int talkCount = 0;
+        float phaseTime = 100;
+        float talkTimer = 0;
+        int bill = 0;
+        // The guest's regular points; -1: the guest has never come.
+        int points = 0;
+    };
+    void recordVisit(const Visit& v);
+    // recordVisit, then the stall restarted around it with no further arrivals; the visit's guest.
+    Guest* restoreVisit(const Visit& v);
+    // A player who looks every half second: takes each bill and taps every balloon. The bills taken.
+    int playTapping(float seconds);
 };
