@@ -289,8 +289,13 @@ TEST_F(StallTest, TheStallIsDrawnWhereItIsLaidOut) {
 }
 
 // Fixed seed, fixed clock, an hour of a tapping player: the save record must come
-// out the same to the byte. A change of behaviour anywhere in the stall shows up
-// here; when the change is meant, take the new value from the failure message.
+// out the same to the byte. Any change of behaviour in the stall shows up here,
+// meant or not, and the hash cannot tell which. Before taking a new value from
+// the failure message, make sure the behavioural tests pass and that the change
+// explains the difference: a new value blesses every fault that came with it.
+// The value also depends on the standard library's uniform distributions, whose
+// algorithm the language leaves to each library: another library (libc++ instead
+// of libstdc++) gives another hash with the same game.
 TEST_F(StallTest, AnHourOfPlayIsDeterministic) {
     startStall();
     fillPot();
