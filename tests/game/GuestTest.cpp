@@ -118,7 +118,8 @@ TEST_F(GuestTest, VisitFromFadeInToGone) {
     ASSERT_EQ(floatingBalloons().size(), 1u);
     EXPECT_EQ(g->GetStatus(), Guest::GUEST_SEATED);
     rec.potTime = 10800;
-    int unit = game()->GetChargeUnit();
+    // Six ingredients of charge 10 in the pot.
+    const int unit = 60;
     Balloon* b = floatingBalloons()[0];
     int rank = b->GetData()->rank;
     tapAt(b->GetPos());
@@ -140,7 +141,8 @@ TEST_F(GuestTest, VisitFromFadeInToGone) {
     EXPECT_EQ(game()->GetUIState(), GameMan::UI_FREE);
     EXPECT_EQ(g->GetStatus(), Guest::GUEST_FADE_OUT);
     play(1.2f);
-    EXPECT_EQ(gm->GetGuest(0) == nullptr || gm->GetGuest(0) != g, true);
+    // Faded out and deleted; nobody else may come meanwhile.
+    EXPECT_EQ(gm->GetGuest(0), nullptr);
     EXPECT_TRUE(game()->GetCoins().empty()) << "the coin landed";
     EXPECT_EQ(game()->GetMoneyNumber()->GetNumber(), rec.money);
 }
