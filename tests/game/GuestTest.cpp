@@ -57,6 +57,16 @@ TEST_F(GuestTest, OneMinuteUpdateEmitsSixBalloonsAgedBackwardsAndSilently) {
     g->Update(60);
     std::vector<float> expected = {0, -10, -20, -30, -40, -50};
     EXPECT_EQ(agesOfSeat(0), expected);
+    // The first rises from the seat; the ones said earlier in the minute show up
+    // already drifted: scattered over the floating area and at rest.
+    const auto& made = game()->GetBalloonMan()->GetBalloons();
+    EXPECT_EQ(made[0]->GetPos(), Vec2(Guest::GetPos(0)->x, 120));
+    EXPECT_GT(made[0]->Velocity().y, 0);
+    for (size_t i = 1; i < made.size(); ++i) {
+        EXPECT_EQ(made[i]->Velocity(), Vec2(0, 0)) << i;
+        EXPECT_TRUE(Balloon::GetRange().containsPoint(made[i]->GetPos())) << i;
+        EXPECT_NE(made[i]->GetPos(), made[i - 1]->GetPos()) << i;
+    }
     EXPECT_EQ(soundsPlayed("SE_Balloon.ogg"), 0);
     EXPECT_EQ(record().seatTalksLeft[0], 3);
     EXPECT_EQ(record().seatTalkCount[0], 6);
@@ -278,6 +288,73 @@ TEST_F(GuestTest, RestoredCheckoutShowsTheBillAgain) {
     play(0.1f);
     EXPECT_EQ(g->GetStatus(), Guest::GUEST_CHECKOUT);
     EXPECT_EQ(game()->GetUIState(), GameMan::UI_WINDOW);
+}
+
+TEST_F(GuestTest, ThreeHoursSeatedIsEnoughEvenWithTalksLeft) {
+    startStall();
+    // An empty pot: no balloon holds the checkout back.
+    // The time is judged as it stood when the update began.
+    struct Case {
+        float seated;
+        bool leaves;
+    } cases[] = {{10795, false}, {10800, false}, {10800.5f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seated);
+        Visit v;
+        v.talksLeft = 9;
+        v.phaseTime = c.seated;
+        Guest* g = restoreVisit(v);
+        record().potTime = 0;
+        g->Update(0.01f);
+        EXPECT_EQ(g->GetStatus(), c.leaves ? Guest::GUEST_CHECKOUT : Guest::GUEST_SEATED);
+        EXPECT_EQ(record().seatTalksLeft[0], 9);
+    }
+}
+
+TEST_F(GuestTest, TheGreetingIsForOrdinaryFramesOnly) {
+    startStall();
+    fillPot();
+    struct Case {
+        float dt;
+        size_t greetings;
+    } cases[] = {{0.6f, 2}, {0.99f, 2}, {1.0f, 0}, {30, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dt);
+        Visit v;
+        v.guest = 3;
+        v.status = Guest::GUEST_FADE_IN;
+        v.phaseTime = 0.5f;
+        v.talksLeft = 5;
+        Guest* g = restoreVisit(v);
+        size_t before = game()->GetWindows().size();
+        g->Update(c.dt);
+        EXPECT_EQ(g->GetStatus(), Guest::GUEST_SEATED);
+        // The owner's welcome and the guest's arrival line.
+        EXPECT_EQ(game()->GetWindows().size(), before + c.greetings);
+    }
+}
+
+// Guest 0's snippet 29 needs guest 2's ending (and its own snippet 28, and the
+// highest feel level).
+TEST_F(GuestTest, ASnippetGatedOnAnotherEndingWaitsForIt) {
+    startStall();
+    fillPot();
+    Guest* g = seat(0, 30, 30);
+    record().textCount[0][28] = 1;
+    auto offered = [&] {
+        int n = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const BalloonData* d = g->GetNewBalloonData();
+            if (d && d->id == 1029) ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(offered(), 0);
+    record().endingOpen[1] = 1;
+    record().endingOpen[3] = 1;
+    EXPECT_EQ(offered(), 0) << "other endings do not count";
+    record().endingOpen[2] = 1;
+    EXPECT_GT(offered(), 0);
 }
 
 TEST_F(GuestTest, StaticLookups) {

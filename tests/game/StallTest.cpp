@@ -211,10 +211,22 @@ TEST_F(StallTest, AnAbsenceWithAFullPotIsCaughtUpInOneFrame) {
     awayFor(7200);
     EXPECT_NEAR(gm->GetLastFrameTime(), 7200, 0.1);
     EXPECT_NEAR(record().potTime, 10800 - 7201, 1);
-    // Guests came and talked while the app was closed.
+    // Guests filled the three seats and said all they had to say; nobody
+    // collected, so their balloons keep them seated.
+    EXPECT_EQ(seatedGuests(), 3);
     int said = 0;
-    for (int s = 0; s < 3; ++s) said += record().seatTalkCount[s];
-    EXPECT_GT(said + int(game()->GetBalloonMan()->GetBalloons().size()), 0);
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_LE(record().seatTalksLeft[s], 0) << "seat " << s;
+        EXPECT_EQ(gm->GetGuestMan()->GetGuest(s)->GetStatus(), Guest::GUEST_SEATED);
+        said += record().seatTalkCount[s];
+    }
+    std::vector<Balloon*> balloons = floatingBalloons();
+    EXPECT_EQ(int(balloons.size()), said);
+    // Said while away, and aged by the absence since.
+    for (Balloon* b : balloons) {
+        EXPECT_GT(b->GetAge(), 0);
+        EXPECT_LT(b->GetAge(), 7202);
+    }
     expectSoundRecord(gm);
 }
 
