@@ -2,14 +2,13 @@
 
 #include "GameDriver.h"
 #include "Options.h"
+#include "Plot.h"
 #include "Report.h"
 #include "Simulation.h"
 #include "Sweep.h"
 
 #include "engine/Log.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,7 +19,6 @@
 #include <fstream>
 #include <iostream>
 
-extern char** environ;
 
 namespace sim {
 namespace {
@@ -50,21 +48,6 @@ private:
     bool _on;
     std::chrono::steady_clock::time_point _start;
 };
-
-int plot(const std::string& csv, const std::string& dir, const std::string& label) {
-    std::vector<std::string> a = {"python3", ODEN_SIM_PLOT_SCRIPT, "--out", dir, csv, label};
-    std::vector<char*> argv;
-    for (std::string& s : a) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int ws = 0;
-    if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &ws, 0) < 0 ||
-        !WIFEXITED(ws) || WEXITSTATUS(ws) != 0) {
-        std::fprintf(stderr, "oden-sim: the plots were not drawn (python3-matplotlib?)\n");
-        return 1;
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -152,7 +135,7 @@ int runOne(const Options& given, std::ostream& out) {
         }
         if (!o.plotDir.empty()) {
             fs::create_directories(o.plotDir, ec);
-            if (plot(csv, o.plotDir, o.label.empty() ? "seed " + std::to_string(o.seed) : o.label) != 0)
+            if (!drawPlots({{csv, o.label.empty() ? "seed " + std::to_string(o.seed) : o.label}}, o.plotDir))
                 rc = rc ? rc : 1;
         }
     }
@@ -183,8 +166,7 @@ int simMain(int argc, char** argv) {
         std::error_code ec;
         std::string self = fs::read_symlink("/proc/self/exe", ec).string();
         if (ec) self = argv[0];
-        return runSweep(self, sweepBaseArgs(args), runs, o.jobs, o.plotDir, ODEN_SIM_PLOT_SCRIPT,
-                        o.progress && isatty(2));
+        return runSweep(self, sweepBaseArgs(args), runs, o.jobs, o.plotDir, o.progress && isatty(2));
     }
     return runOne(o, std::cout);
 }

@@ -1,5 +1,6 @@
 #include "Sweep.h"
 
+#include "Plot.h"
 #include "Report.h"
 
 #include <spawn.h>
@@ -86,7 +87,7 @@ std::vector<std::string> sweepBaseArgs(const std::vector<std::string>& args) {
 }
 
 int runSweep(const std::string& program, const std::vector<std::string>& baseArgs, const std::vector<SweepRun>& runs,
-             int jobs, const std::string& plotDir, const std::string& plotScript, bool progress) {
+             int jobs, const std::string& plotDir, bool progress) {
     namespace fs = std::filesystem;
     if (jobs <= 0) jobs = int(std::max(1u, std::thread::hardware_concurrency()));
     char pattern[] = "/tmp/oden-sweep-XXXXXX";
@@ -155,21 +156,10 @@ int runSweep(const std::string& program, const std::vector<std::string>& baseArg
                  "first and last ending; food = ingredients unlocked\n";
 
     if (!plotDir.empty()) {
-        std::vector<std::string> a = {"python3", plotScript, "--out", plotDir};
-        for (size_t k = 0; k < runs.size(); ++k) {
-            a.push_back(dirs[k] + "/visits.csv");
-            a.push_back(runs[k].label.empty() ? "base" : runs[k].label);
-        }
-        std::vector<char*> argv;
-        for (std::string& s : a) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        int ws = 0;
-        if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &ws, 0) < 0 ||
-            !WIFEXITED(ws) || WEXITSTATUS(ws) != 0) {
-            std::fprintf(stderr, "oden-sim: the plots were not drawn\n");
-            rc = 1;
-        }
+        std::vector<std::pair<std::string, std::string>> curves;
+        for (size_t k = 0; k < runs.size(); ++k)
+            if (status[k] == 0) curves.push_back({dirs[k] + "/visits.csv", runs[k].label.empty() ? "base" : runs[k].label});
+        if (!drawPlots(curves, plotDir)) rc = 1;
     }
     std::error_code ec;
     fs::remove_all(root, ec);
