@@ -1,4 +1,4 @@
-// Index of this file:
+// Index of this file (grep "[SECTION] name"):
 //   [SECTION] Lifecycle
 //   [SECTION] Services (sound, random)
 //   [SECTION] Money and ingredients
@@ -6,10 +6,22 @@
 //   [SECTION] Guest events
 //   [SECTION] Frame step
 //   [SECTION] Frame step: banners, steam, notices, coins, windows
-//   [SECTION] Stall and interface half
+//   [SECTION] Stall (MENU_NONE)
+//   [SECTION] Menu stack, back path and windows
+//   [SECTION] Touch, scrolling and paging
+//   [SECTION] MENU_SIIRE: stocking
+//   [SECTION] MENU_ODEN: ingredient catalogue
+//   [SECTION] MENU_GUEST: guest list
+//   [SECTION] MENU_GUEST_PERSONAL: one guest's profile
+//   [SECTION] MENU_GUEST_TEXT: one story text
+//   [SECTION] MENU_OYAJI: owner menu
+//   [SECTION] MENU_OYAJI_TEXT: one owner line
+//   [SECTION] MENU_SETTING: settings
+//   [SECTION] MENU_HELP: help pages
+//   [SECTION] MENU_CREDIT: credits
+//   [SECTION] Endings
 //
-// Steps that drive classes still to come are marked [HOOK] in the order the
-// frame runs them; whoever adds the class wires its call there.
+// The header declares the same sections in the same order.
 
 #include "GameMan.h"
 
@@ -18,8 +30,10 @@
 #include "BalloonMan.h"
 #include "Food.h"
 #include "FontWindow.h"
+#include "GameShowAdDelegate.h"
 #include "Guest.h"
 #include "GuestMan.h"
+#include "Kexmanager.h"
 #include "KivroCore.h"
 #include "Number.h"
 #include "PlayerRecord.h"
@@ -33,6 +47,7 @@
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/GLView.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
@@ -44,6 +59,7 @@
 #include <string>
 
 GameMan* GameMan::mySingleton = nullptr;
+const char* const GameMan::BONUS_OWED_KEY = "BonusPassesOwed";
 bool GameMan::hasFixedSeed = false;
 uint32_t GameMan::fixedSeed = 0;
 
@@ -110,6 +126,10 @@ void GameMan::Setup(engine::Layer* layer, GameShowAdDelegate* delegate) {
         audio->preloadEffect(se);
     FontAtlasCache::getFontAtlasTTF(commonFont)->setLineHeight(38);
     if (!record) record = PlayerRecord::create();
+    // Bonus passes owed from a reward the last run could not finish paying.
+    Kexmanager* kex = Kexmanager::getInstance();
+    int owed = KeyValueStore::getInstance()->getIntegerForKey(BONUS_OWED_KEY, 0);
+    if (owed > kex->GetBonusOwed()) kex->SetBonusOwed(owed);
     gameLayer = layer;
 
     // The pot: back row first, the outer two of each row mirrored.
@@ -157,7 +177,7 @@ void GameMan::Setup(engine::Layer* layer, GameShowAdDelegate* delegate) {
             backButton->setBackgroundSpriteForState(Scale9Sprite::create("system/btn00_02.png", whole, whole),
                                                     ControlButton::State::HIGH_LIGHTED);
         }
-        backButton->addTouchUpInside([this](Ref*, ControlEvent) { ButtonBackHandler(); });
+        backButton->addTouchUpInside([this](Ref* sender, ControlEvent event) { ButtonBackHandler(sender, event); });
         backButton->setVisible(false);
         addChild(backButton, 1000);
     }
@@ -210,7 +230,7 @@ void GameMan::Setup(engine::Layer* layer, GameShowAdDelegate* delegate) {
     // [HOOK] if (record->data.firstPlay) HelpInit();
 
     ownerEntries.clear();
-    for (int g : GUEST_ORDER) {
+    for (int g : guestOrder) {
         for (const BalloonData* d = BalloonMan::GetBalloonDataArray(g); d && d->id != 0; ++d)
             if (d->ownerLine > 0) ownerEntries.push_back(d);
     }
@@ -251,6 +271,8 @@ void GameMan::Save() {
         (void)text;
         (void)delay;
     }
+    // Beside the record, not in it: its layout is fixed. The record's flush commits both.
+    engine::KeyValueStore::getInstance()->setIntegerForKey(BONUS_OWED_KEY, Kexmanager::getInstance()->GetBonusOwed());
     record->Save();
 }
 
@@ -378,7 +400,7 @@ bool GameMan::CanExit() const {
 
 bool GameMan::OnBackKey() {
     if (!IsEndingShown() && uiState == UI_FREE) return false;
-    ButtonBackHandler();
+    ButtonBackHandler(nullptr, engine::ControlEvent::TOUCH_UP_INSIDE);
     return true;
 }
 
@@ -654,7 +676,7 @@ void GameMan::UpdateWindows(float dt) {
 }
 
 //-----------------------------------------------------------------------------
-// [SECTION] Stall and interface half
+// [SECTION] Stall (MENU_NONE)
 //-----------------------------------------------------------------------------
 
 void GameMan::UpdatePotSprite() {
@@ -685,23 +707,79 @@ void GameMan::UpdatePotSprite() {
     }
 }
 
-void GameMan::UpdateNewOyaji() {
-    // [HOOK] ownerNew from ownerEntries and the record
+//-----------------------------------------------------------------------------
+// [SECTION] Menu stack, back path and windows
+//-----------------------------------------------------------------------------
+
+const GameMan::MenuOp GameMan::MENU_OPEN[MENU_COUNT] = {
+    nullptr,                  // MENU_NONE
+    &GameMan::SiireMenuInit,  // MENU_SIIRE
+    &GameMan::OdenMenuInit,   // MENU_ODEN
+    &GameMan::GuestMenuInit,  // MENU_GUEST
+    nullptr,                  // MENU_GUEST_PERSONAL: from the guest list
+    nullptr,                  // MENU_GUEST_TEXT: from a profile
+    &GameMan::OyajiMenuInit,  // MENU_OYAJI
+    nullptr,                  // MENU_OYAJI_TEXT: from the owner menu
+    &GameMan::SettingMenuInit, // MENU_SETTING
+    nullptr,                  // MENU_HELP: from the settings or the first start
+    nullptr,                  // MENU_CREDIT: from the settings or the last ending
+};
+
+const GameMan::MenuOp GameMan::MENU_CLOSE[MENU_COUNT] = {
+    nullptr,
+    &GameMan::SiireMenuTerm,
+    &GameMan::OdenMenuTerm,
+    &GameMan::GuestMenuTerm,
+    &GameMan::GuestPersonalMenuTerm,
+    &GameMan::GuestTextTerm,
+    &GameMan::OyajiMenuTerm,
+    &GameMan::OyajiTextTerm,
+    &GameMan::SettingMenuTerm,
+    &GameMan::HelpTerm,
+    &GameMan::CreditTerm,
+};
+
+void GameMan::PushMenu(MENU m) {
+    menuStack.push_back(currentMenu);
+    currentMenu = m;
+    uiState = m != MENU_NONE ? UI_MENU : UI_FREE;
 }
 
-FontWindow* GameMan::CreateWindow(WindowRequest* request) {
-    (void)request;
-    // [HOOK] the window of each request type
-    return nullptr;
+void GameMan::PopMenu() {
+    if (menuStack.empty()) {
+        engine::log("PopMenu on an empty menu stack");
+        currentMenu = MENU_NONE;
+    } else {
+        currentMenu = menuStack.back();
+        menuStack.pop_back();
+    }
+    uiState = currentMenu != MENU_NONE ? UI_MENU : UI_FREE;
 }
 
-bool GameMan::IsEndingShown() const {
-    // [HOOK] true while the ending layer is set
-    return false;
+void GameMan::SetMenu(MENU m) {
+    if (uiState != UI_FREE) return;
+    if (m < 0 || m >= MENU_COUNT || !MENU_OPEN[m]) return;
+    (this->*MENU_OPEN[m])();
+    // A menu that did not open leaves the stall as it was: no sound, ads kept.
+    if (uiState != UI_MENU) return;
+    if (adDelegate) adDelegate->HideAd();
+    PlaySE("SE_Tap_Fix.ogg");
 }
 
-void GameMan::ButtonBackHandler() {
-    // [HOOK] an ending on screen: EndingTerm(); a menu: close currentMenu
+void GameMan::ButtonBackHandler(engine::Ref*, engine::ControlEvent) {
+    if (IsEndingShown()) {
+        EndingTerm();
+        return;
+    }
+    if (uiState == UI_MENU) {
+        if (currentMenu > MENU_NONE && currentMenu < MENU_COUNT && MENU_CLOSE[currentMenu]) {
+            PlaySE("SE_Tap_Return.ogg");
+            (this->*MENU_CLOSE[currentMenu])();
+        }
+        if (uiState == UI_FREE && adDelegate) adDelegate->ShowAd();
+        paging = false;
+        return;
+    }
     if (uiState != UI_WINDOW) return;
     if (noticeShown) {
         PlaySE("SE_Tap_Return.ogg");
@@ -715,3 +793,167 @@ void GameMan::ButtonBackHandler() {
         TakeCheckout();
     }
 }
+
+FontWindow* GameMan::CreateWindow(WindowRequest* request) {
+    (void)request;
+    return nullptr;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Touch, scrolling and paging
+//-----------------------------------------------------------------------------
+
+engine::ControlButton* GameMan::GetArrow(int i) const {
+    engine::ControlButton* const arrows[4] = {arrowLeft, arrowRight, arrowUp, arrowDown};
+    return i >= 0 && i < 4 ? arrows[i] : nullptr;
+}
+
+void GameMan::TouchScrollLayer(engine::Touch*, engine::Node*, bool) {}
+
+void GameMan::AutoScrollLayer(engine::Node*, bool) {}
+
+void GameMan::AutoScrollLeft() {}
+
+void GameMan::AutoScrollRight() {}
+
+void GameMan::ButtonLeftHandler(engine::Ref*, engine::ControlEvent) {}
+
+void GameMan::ButtonRightHandler(engine::Ref*, engine::ControlEvent) {}
+
+void GameMan::ButtonUpHandler(engine::Ref*, engine::ControlEvent) {}
+
+void GameMan::ButtonDownHandler(engine::Ref*, engine::ControlEvent) {}
+
+bool GameMan::TouchPager(engine::Touch*) {
+    return false;
+}
+
+void GameMan::UpdatePager(int page) {
+    currentPage = page;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] MENU_SIIRE: stocking
+//-----------------------------------------------------------------------------
+
+void GameMan::SiireMenuInit() {}
+
+void GameMan::SiireMenuTerm() {}
+
+void GameMan::UpdateSiireFood() {}
+
+void GameMan::ButtonSiireHandler(engine::Ref*, engine::ControlEvent) {}
+
+//-----------------------------------------------------------------------------
+// [SECTION] MENU_ODEN: ingredient catalogue
+//-----------------------------------------------------------------------------
+
+void GameMan::OdenMenuInit() {}
+
+void GameMan::OdenMenuTerm() {}
+
+FontWindow* GameMan::CreateOdenPropertyWindow(int) {
+    return nullptr;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] MENU_GUEST: guest list
+//-----------------------------------------------------------------------------
+
+void GameMan::GuestMenuInit() {}
+
+void GameMan::GuestMenuTerm() {}
+
+//-----------------------------------------------------------------------------
+// [SECTION] MENU_GUEST_PERSONAL: one guest's profile
+//-----------------------------------------------------------------------------
+
+FontWindow* GameMan::CreateGuestPropertyBaseWindow(int, int, const char*) {
+    return nullptr;
+}
+
+FontWindow* GameMan::CreateGuestPropertyWindow(int, int) {
+    return nullptr;
+}
+
+void GameMan::GuestPersonalMenuInit(int) {}
+
+void GameMan::GuestPersonalMenuTerm() {}
+
+void GameMan::GuestPersonalSetTab(int) {}
+
+void GameMan::TabHandler(engine::Ref*, engine::ControlEvent) {}
+
+float GameMan::UpdateTabDisp(engine::Node*, const engine::Rect&) {
+    return 0;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] MENU_GUEST_TEXT: one story text
+//-----------------------------------------------------------------------------
+
+FontWindow* GameMan::CreateTextPropertyWindow(int) {
+    return nullptr;
+}
+
+void GameMan::GuestTextInit(int) {}
+
+void GameMan::GuestTextTerm() {}
+
+//-----------------------------------------------------------------------------
+// [SECTION] MENU_OYAJI: owner menu
+//-----------------------------------------------------------------------------
+
+void GameMan::OyajiMenuInit() {}
+
+void GameMan::OyajiMenuTerm() {}
+
+void GameMan::UpdateNewOyaji() {}
+
+//-----------------------------------------------------------------------------
+// [SECTION] MENU_OYAJI_TEXT: one owner line
+//-----------------------------------------------------------------------------
+
+void GameMan::OyajiTextInit(int) {}
+
+void GameMan::OyajiTextTerm() {}
+
+//-----------------------------------------------------------------------------
+// [SECTION] MENU_SETTING: settings
+//-----------------------------------------------------------------------------
+
+void GameMan::SettingMenuInit() {}
+
+void GameMan::SettingMenuTerm() {}
+
+void GameMan::SettingHandler(engine::Ref*, engine::ControlEvent) {}
+
+//-----------------------------------------------------------------------------
+// [SECTION] MENU_HELP: help pages
+//-----------------------------------------------------------------------------
+
+void GameMan::HelpInit() {}
+
+void GameMan::HelpTerm() {}
+
+//-----------------------------------------------------------------------------
+// [SECTION] MENU_CREDIT: credits
+//-----------------------------------------------------------------------------
+
+void GameMan::CreditInit() {}
+
+void GameMan::CreditTerm() {}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Endings
+//-----------------------------------------------------------------------------
+
+void GameMan::ExecEnding(int guest) {
+    engine::log("ending of guest %d requested", guest);
+}
+
+void GameMan::EndingInit(int) {}
+
+void GameMan::EndingTerm() {}
+
+void GameMan::ButtonEndingHandler(engine::Ref*, engine::ControlEvent) {}

@@ -25,8 +25,16 @@ void assertFailed(const char* message) {
     engine::log("Assert failed: %s", message);
 }
 
+// Catch-up and reward passes start balloon ages and drive talk timers below
+// zero, by a few hundred seconds at most; no visit lasts longer than this.
+const float NEGATIVE_TIME_MIN = -10800.0f;
+
 bool badTime(float t) {
     return !std::isfinite(t) || t < 0.0f;
+}
+
+bool badSignedTime(float t) {
+    return !std::isfinite(t) || t < NEGATIVE_TIME_MIN;
 }
 
 // A balloon id names guest id / 1000 - 1 and snippet id % 1000 of that guest's list.
@@ -143,7 +151,7 @@ void PlayerRecord::Repair() {
             engine::log("savedata: seat %d phase time %f invalid, set to 0", s, double(d.seatPhaseTime[s]));
             d.seatPhaseTime[s] = 0.0f;
         }
-        if (badTime(d.seatTalkTimer[s])) {
+        if (badSignedTime(d.seatTalkTimer[s])) {
             engine::log("savedata: seat %d talk timer %f invalid, set to 0", s, double(d.seatTalkTimer[s]));
             d.seatTalkTimer[s] = 0.0f;
         }
@@ -157,7 +165,7 @@ void PlayerRecord::Repair() {
             d.balloonDataId[i] = 0;
             continue;
         }
-        if (badTime(d.balloonAge[i])) {
+        if (badSignedTime(d.balloonAge[i])) {
             engine::log("savedata: balloon slot %d age %f invalid, set to 0", i, double(d.balloonAge[i]));
             d.balloonAge[i] = 0.0f;
         }

@@ -181,7 +181,7 @@ TEST_F(PlayerRecordTest, InnerVersionMismatchKeepsDataUnderCurrentVersion) {
     EXPECT_EQ(again->data.version, 9);
 }
 
-TEST_F(PlayerRecordTest, DamagedValuesAreMendedAndTheRestKept) {
+TEST_F(PlayerRecordTest, DamagedValuesAreMendedLegalOnesKept) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     using Edit = std::function<void(PlayerRecordData&)>;
@@ -202,8 +202,10 @@ TEST_F(PlayerRecordTest, DamagedValuesAreMendedAndTheRestKept) {
          [](auto& d) { d.seatTalkCount[2] = 0; }, "seat 2 talk count -3"},
         {"phase time NaN", [=](auto& d) { d.seatPhaseTime[0] = nan; },
          [](auto& d) { d.seatPhaseTime[0] = 0; }, "seat 0 phase time"},
-        {"talk timer negative", [](auto& d) { d.seatTalkTimer[2] = -1; },
+        {"talk timer infinite", [=](auto& d) { d.seatTalkTimer[2] = -inf; },
          [](auto& d) { d.seatTalkTimer[2] = 0; }, "seat 2 talk timer"},
+        {"talk timer beyond any reward", [](auto& d) { d.seatTalkTimer[0] = -1e9f; },
+         [](auto& d) { d.seatTalkTimer[0] = 0; }, "seat 0 talk timer"},
         {"negative balloon seat", [](auto& d) { d.balloonSeat[1] = -1; },
          [](auto& d) { d.balloonDataId[1] = 0; }, "balloon slot 1"},
         {"unknown balloon id", [](auto& d) { d.balloonDataId[2] = 13001; },
@@ -212,6 +214,20 @@ TEST_F(PlayerRecordTest, DamagedValuesAreMendedAndTheRestKept) {
          [](auto& d) { d.balloonDataId[3] = 0; }, "balloon slot 3"},
         {"balloon age NaN", [=](auto& d) { d.balloonAge[4] = nan; }, [](auto& d) { d.balloonAge[4] = 0; },
          "balloon slot 4 age"},
+        {"balloon age beyond any catch-up", [](auto& d) { d.balloonAge[1] = -1e9f; },
+         [](auto& d) { d.balloonAge[1] = 0; }, "balloon slot 1 age"},
+        // Values a running game makes: they load as they are.
+        {"catch-up balloon ages", [](auto& d) {
+             const float ages[5] = {0, -10, -30, -50, -1};
+             for (int i = 0; i < 5; ++i) d.balloonAge[i] = ages[i];
+         },
+         [](auto&) {}, nullptr},
+        {"talk timer after a reward", [](auto& d) { d.seatTalkTimer[0] = -195.5f; }, [](auto&) {}, nullptr},
+        {"talk timer after a reward and a long one", [](auto& d) {
+             d.seatTalkTimer[2] = -1;
+             d.balloonAge[4] = -251;
+         },
+         [](auto&) {}, nullptr},
         {"foodCount low", [](auto& d) { d.foodCount = 2; }, [](auto& d) { d.foodCount = 6; }, "foodCount 2"},
         {"foodCount high", [](auto& d) { d.foodCount = 40; }, [](auto& d) { d.foodCount = 18; },
          "foodCount 40"},
@@ -252,8 +268,10 @@ TEST_F(PlayerRecordTest, DamagedValuesAreMendedAndTheRestKept) {
         int mendLines = 0;
         for (auto& l : _lines)
             if (l.rfind("savedata: ", 0) == 0) ++mendLines;
-        EXPECT_EQ(mendLines, 1);
-        EXPECT_TRUE(logged(c.line));
+        EXPECT_EQ(mendLines, c.line ? 1 : 0);
+        if (c.line) {
+            EXPECT_TRUE(logged(c.line));
+        }
     }
 }
 

@@ -53,6 +53,15 @@ void requestQuit() {
         Director::getInstance()->end();
 }
 
+bool askYesNo(const std::string& title, const std::string& message) {
+    bool answer = true;
+    if (detail::windowAskYesNo(title, message, answer)) return answer;
+    logTagged("Platform", "%s: %s (no window: yes)", title.c_str(), message.c_str());
+    return true;
+}
+
+bool hasWindow() { return detail::windowIsOpen(); }
+
 std::string runOptionsUsage(const char* program) {
     return std::string("usage: ") + (program ? program : "oden-stall") +
            " [--headless] [--frames N] [--screenshot FILE.png] [--size WxH] [--data-dir DIR]";
