@@ -41,6 +41,8 @@ public:
         GameMan::SetFixedSeed(o.seed);
         Director* d = Director::getInstance();
         d->setOpenGLView(GLView::create("Kivro"));
+        // Nobody looks at these frames.
+        d->setDrawEnabled(false);
         d->getOpenGLView()->setDesignResolutionSize(640, 1136, ResolutionPolicy::SHOW_ALL);
         kivro::Util::setResourcePaths();
         Food::Init();
