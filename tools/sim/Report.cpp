@@ -1,5 +1,7 @@
 #include "Report.h"
 
+#include "BalloonData.h"
+#include "BalloonMan.h"
 #include "Food.h"
 #include "Guest.h"
 
@@ -106,14 +108,52 @@ void writeTable(std::ostream& out, const Options& o, const Summary& s, const std
     for (int i = 6; i < 18; ++i)
         out << "  " << fmt("%2.0f", i) << " " << pad(Food::FOOD_NAMES[i], 12) << fmt("%9.0f", Food::GetLevelUp(i))
             << "    " << when(s.unlockAt[i], s.clock) << "\n";
-    out << "\nGuest                    first met    regular 1    regular 2    regular 3    ending\n";
+    out << "\nGuest                    texts  first met    regular 1    regular 2    regular 3    ending\n";
     for (int g = 0; g < 12; ++g) {
-        out << "  " << fmt("%2.0f", g) << " " << pad(Guest::GetName(g), 16);
+        int total = 0;
+        for (const BalloonData* d = BalloonMan::GetBalloonDataArray(g); d && d->id; ++d) ++total;
+        out << "  " << fmt("%2.0f", g) << " " << pad(Guest::GetName(g), 16) << " "
+            << pad(std::to_string(s.textsByGuest[g]) + "/" + std::to_string(total), 5);
         out << "  " << pad(when(s.metAt[g], s.clock), 11);
         for (int l = 0; l < 3; ++l) out << "  " << pad(when(s.regularAt[g][l], s.clock), 11);
         out << "  " << when(s.endingAt[g], s.clock) << "\n";
     }
     out << "\nTexts collected       " << s.textsCollected << " of " << s.textsTotal << "\n";
+    if (!s.missing.empty()) {
+        // What each missing text waits for: a feel level, another text, a
+        // guest beside, other endings.
+        out << "Not collected         ";
+        int col = 22, lastGuest = -1;
+        for (int id : s.missing) {
+            const BalloonData* d = BalloonMan::GetBalloonData(id);
+            if (!d) continue;
+            std::string item = (d->GetGuest() != lastGuest ? "g" + std::to_string(d->GetGuest()) + ":" : "") + "#" +
+                               std::to_string(d->GetIndex());
+            std::string why;
+            std::string feels;
+            for (int f = 0; f < 4; ++f)
+                if (d->feel[f]) feels += std::to_string(f);
+            if (feels != "0123") why += "f" + feels;
+            if (d->prerequisite) {
+                int pg = d->prerequisite >= 1000 ? d->prerequisite / 1000 - 1 : d->GetGuest();
+                why += std::string(why.empty() ? "" : ",") + "after " +
+                       (pg != d->GetGuest() ? "g" + std::to_string(pg) : "") + "#" +
+                       std::to_string(d->prerequisite % 1000);
+            }
+            if (d->requiredGuest) why += std::string(why.empty() ? "" : ",") + "with g" + std::to_string(d->requiredGuest - 1);
+            for (int j = 0; j < 12; ++j)
+                if (d->endingMask & (1 << j)) why += std::string(why.empty() ? "" : ",") + "end g" + std::to_string(j);
+            if (!why.empty()) item += "(" + why + ")";
+            if (col + int(item.size()) > 110) {
+                out << "\n                      ";
+                col = 22;
+            }
+            out << item << " ";
+            col += int(item.size()) + 1;
+            lastGuest = d->GetGuest();
+        }
+        out << "\n";
+    }
     out << "Owner lines readable  " << s.ownerLinesReadable << " of " << s.ownerLinesTotal << "\n";
     out << "Endings reached       " << s.endings << " of 12\n";
     out << "Money                 " << s.money << " at the end; " << s.earned << " earned, " << s.spent

@@ -183,6 +183,11 @@ bool Simulation::run(GameDriver& inner, std::string& error) {
         _summary.ownerLinesReadable = last.ownerLines;
         _summary.endings = last.endings;
         _summary.money = r->money;
+        for (int g = 0; g < 12; ++g)
+            for (const BalloonData* d = BalloonMan::GetBalloonDataArray(g); d && d->id; ++d) {
+                if (r->textCount[g][d->GetIndex()] > 0) ++_summary.textsByGuest[g];
+                else _summary.missing.push_back(d->id);
+            }
     }
     _summary.daysPlayed = lastHours / 24;
     _summary.frames = game.frameCount();

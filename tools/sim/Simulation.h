@@ -36,6 +36,9 @@ struct Summary {
     double metAt[12];
     double regularAt[12][3];
     double endingAt[12];
+    int textsByGuest[12] = {};
+    // Texts never collected, by id, for the table's list of what blocks them.
+    std::vector<int> missing;
     int textsCollected = 0, textsTotal = 0, ownerLinesReadable = 0, ownerLinesTotal = 0, endings = 0;
     int money = 0;
     long long earned = 0, spent = 0;
