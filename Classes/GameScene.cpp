@@ -20,8 +20,8 @@ using namespace engine;
 
 namespace {
 
-void OpenMenu(int menu) {
-    (void)menu;
+void OpenMenu(GameMan::MENU menu) {
+    if (GameMan::IsAlive()) GameMan::GetInstance()->SetMenu(menu);
 }
 
 } // namespace
@@ -200,11 +200,11 @@ void GameScene::ShowExit(bool shown) {
     reorderChild(exitOverlay, shown ? EXIT_Z_SHOWN : EXIT_Z);
 }
 
-void GameScene::Button01Handler(Ref*, ControlEvent) { OpenMenu(0); }
-void GameScene::Button02Handler(Ref*, ControlEvent) { OpenMenu(1); }
-void GameScene::Button03Handler(Ref*, ControlEvent) { OpenMenu(2); }
-void GameScene::Button04Handler(Ref*, ControlEvent) { OpenMenu(3); }
-void GameScene::ButtonSettingHandler(Ref*, ControlEvent) { OpenMenu(4); }
+void GameScene::Button01Handler(Ref*, ControlEvent) { OpenMenu(GameMan::MENU_SIIRE); }
+void GameScene::Button02Handler(Ref*, ControlEvent) { OpenMenu(GameMan::MENU_ODEN); }
+void GameScene::Button03Handler(Ref*, ControlEvent) { OpenMenu(GameMan::MENU_GUEST); }
+void GameScene::Button04Handler(Ref*, ControlEvent) { OpenMenu(GameMan::MENU_OYAJI); }
+void GameScene::ButtonSettingHandler(Ref*, ControlEvent) { OpenMenu(GameMan::MENU_SETTING); }
 
 void GameScene::ButtonYesHandler(Ref*, ControlEvent) {
     Director::getInstance()->end();

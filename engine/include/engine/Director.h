@@ -47,6 +47,9 @@ public:
     // Takes effect at the start of the next frame.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return _running; }
+    // The scene the player is being shown or led to: a pending scene, the
+    // incoming one of a running fade, else the running scene.
+    Scene* getPresentedScene() const;
 
     // Frame loop stop and start (going to the background and back).
     void stopAnimation() { _animating = false; }

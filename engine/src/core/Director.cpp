@@ -269,6 +269,12 @@ void Director::setNextScene() {
 
 bool Director::isInTransition() const { return dynamic_cast<TransitionFade*>(_running) != nullptr; }
 
+Scene* Director::getPresentedScene() const {
+    Scene* s = _next ? _next : _running;
+    if (auto* fade = dynamic_cast<TransitionFade*>(s)) return fade->inScene();
+    return s;
+}
+
 void Director::mainLoop(float dt) {
     if (!_animating) return;
     step(dt);
