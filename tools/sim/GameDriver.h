@@ -56,18 +56,12 @@ public:
 
     // Frames run since boot.
     virtual int64_t frameCount() const = 0;
-    // Which driver this is, for the summary ("app" or "stall stand-in").
+    // Which driver this is, and which stand-ins it used, for the summary.
     virtual const char* name() const = 0;
-    // Whether the stocking menu, the announcements, the endings and the help
-    // exist. Without them (the stall stand-in) the player model buys through
-    // buyWithoutMenu, and the first pot comes at boot without the help pages.
-    virtual bool hasMenus() const = 0;
-    // Stand-in only: what the stocking menu's buy button does with this
-    // selection; false when the money does not suffice or nothing is chosen.
-    virtual bool buyWithoutMenu(const bool selection[18]) {
-        (void)selection;
-        return false;
-    }
+    // What the stocking menu's buy button does with this selection, for a
+    // game whose stocking menu did not open; false when the money does not
+    // suffice or nothing is chosen. The driver's name says it was used.
+    virtual bool buyWithoutMenu(const bool selection[18]) = 0;
 };
 
 std::unique_ptr<GameDriver> makeGameDriver();

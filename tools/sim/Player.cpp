@@ -251,16 +251,17 @@ bool Player::restock(GameDriver& game, VisitActions& a) {
     int moneyBefore = r ? r->money : 0;
     float potBefore = r ? r->potTime : 0;
     bool bought = false;
-    if (!game.hasMenus()) {
+    game.tap(STOCK_BUTTON);
+    game.frames(LOOK_FRAMES);
+    Screen s = look();
+    if (!s.menu && !s.notice && !s.checkout && !s.ending) {
+        // The button opened nothing: a game without its stocking menu.
         bought = game.buyWithoutMenu(want);
+    } else if (s.currentMenu != MENU_SIIRE) {
+        // Something else came up first; the next glance deals with it.
+        _restockedThisVisit = false;
+        return false;
     } else {
-        game.tap(STOCK_BUTTON);
-        game.frames(LOOK_FRAMES);
-        Screen s = look();
-        if (!s.menu || s.currentMenu != MENU_SIIRE) {
-            _lastFailedMoney = moneyBefore;
-            return false;
-        }
         // The menu opens on the remembered selection; tap the cards that differ.
         int page = 0;
         for (int i = 0; r && i < r->foodCount; ++i) {

@@ -123,8 +123,14 @@ void writeTable(std::ostream& out, const Options& o, const Summary& s, const std
         // What each missing text waits for: a feel level, another text, a
         // guest beside, other endings.
         out << "Not collected         ";
-        int col = 22, lastGuest = -1;
+        int col = 22, lastGuest = -1, lines = 1;
+        size_t shown = 0;
         for (int id : s.missing) {
+            if (lines > 8) {
+                out << "and " << s.missing.size() - shown << " more";
+                break;
+            }
+            ++shown;
             const BalloonData* d = BalloonMan::GetBalloonData(id);
             if (!d) continue;
             std::string item = (d->GetGuest() != lastGuest ? "g" + std::to_string(d->GetGuest()) + ":" : "") + "#" +
@@ -147,6 +153,7 @@ void writeTable(std::ostream& out, const Options& o, const Summary& s, const std
             if (col + int(item.size()) > 110) {
                 out << "\n                      ";
                 col = 22;
+                ++lines;
             }
             out << item << " ";
             col += int(item.size()) + 1;

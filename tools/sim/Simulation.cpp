@@ -40,7 +40,6 @@ public:
     void quit() override { _in.quit(); }
     int64_t frameCount() const override { return _in.frameCount(); }
     const char* name() const override { return _in.name(); }
-    bool hasMenus() const override { return _in.hasMenus(); }
     bool buyWithoutMenu(const bool selection[18]) override {
         bool ok = false;
         around([&] { ok = _in.buyWithoutMenu(selection); });
@@ -115,7 +114,6 @@ bool Simulation::run(GameDriver& inner, std::string& error) {
     Observed game(inner, *this, _o.clock);
     Player player(_o.model, _o.seed);
     Invariants invariants;
-    _summary.driver = inner.name();
     bool booted = false;
     const int64_t visitFrames = std::max<int64_t>(1, std::llround(_o.model.visitMinutes * 3600));
     double lastHours = 0;
@@ -189,6 +187,7 @@ bool Simulation::run(GameDriver& inner, std::string& error) {
                 else _summary.missing.push_back(d->id);
             }
     }
+    _summary.driver = inner.name();
     _summary.daysPlayed = lastHours / 24;
     _summary.frames = game.frameCount();
     _summary.earned = _earned;
