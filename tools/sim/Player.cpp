@@ -127,7 +127,6 @@ Player::Step Player::act(GameDriver& game, const Screen& s, VisitActions& a) {
 
     std::vector<const BalloonSight*> due;
     if (!dueBalloons(s, now, due)) return Step::WAIT;
-    (void)react;
     if (_m.swipe && due.size() >= 3) {
         // The height band holding the most due balloons.
         size_t best = 0;
