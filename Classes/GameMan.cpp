@@ -50,6 +50,7 @@
 #include "engine/Events.h"
 #include "engine/GLView.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
@@ -430,8 +431,21 @@ void GameMan::StartGuestExit(int guest, int seat) {
     noticeShown = 0;
     checkoutSeat = seat;
     const engine::Vec2* pos = Guest::GetPos(seat);
-    checkoutWindow =
-        FontWindow::createWithTail("window/win02.png", Guest::GetCheck(guest), pos ? int(pos->x) : 0, 256, 0, 0, 1);
+    int guestX = pos ? int(pos->x) : 0;
+    checkoutWindow = FontWindow::createWithTail("window/win02.png", Guest::GetCheck(guest), guestX, 256, 0, 0, 1);
+    // An outer seat would push the body past the screen's edge: the body and its
+    // text move in, the tail stays on the guest.
+    if (engine::Sprite* body = checkoutWindow->GetBackground()) {
+        float half = body->getContentSize().width / 2;
+        float centre = float(guestX) + body->getPositionX();
+        float edge = FontWindow::VISIBLE_HALF_WIDTH;
+        float dx = centre + half > edge ? edge - (centre + half) : centre - half < -edge ? -edge - (centre - half) : 0;
+        if (dx != 0) {
+            checkoutWindow->setPosition(engine::Vec2(float(guestX) + dx, 256));
+            for (engine::Node* c : checkoutWindow->GetRoot()->getChildren())
+                if (c != body && !dynamic_cast<engine::Label*>(c)) c->setPositionX(c->getPositionX() - dx);
+        }
+    }
     checkoutWindow->Attach(this, 600);
     windows.push_back(checkoutWindow);
     Guest* g = guestMan ? guestMan->GetGuest(seat) : nullptr;

@@ -127,7 +127,9 @@ int runApplication(Application& app, const RunOptions& options) {
     }
     detail::applyDataDir(options);
     // A second copy on the same data directory would play a game that nothing saves,
-    // so it stops before the game starts and the first one keeps the file.
+    // so it stops before the game starts and the first one keeps the file. The
+    // store is opened afresh, on this run's directory.
+    KeyValueStore::destroyInstance();
     if (KeyValueStore::getInstance()->isInUseElsewhere()) {
         logTagged("Platform", "another copy of the game is running on the data directory %s: quitting",
                   FileUtils::getInstance()->getWritablePath().c_str());
