@@ -755,7 +755,10 @@ void GameMan::PopMenu() {
 void GameMan::SetMenu(MENU m) {
     if (uiState != UI_FREE) return;
     if (m < 0 || m >= MENU_COUNT || !MENU_OPEN[m]) return;
-    (this->*MENU_OPEN[m])();
+    // Through a local: GCC's bounds sanitizer misreads a member-pointer call
+    // made straight from an array element of a class with a vtable.
+    MenuOp open = MENU_OPEN[m];
+    (this->*open)();
     // A menu that did not open leaves the stall as it was: no sound, ads kept.
     if (uiState != UI_MENU) return;
     if (adDelegate) adDelegate->HideAd();
@@ -773,7 +776,8 @@ void GameMan::ButtonBackHandler(engine::Ref*, engine::ControlEvent) {
     if (uiState == UI_MENU) {
         if (currentMenu > MENU_NONE && currentMenu < MENU_COUNT && MENU_CLOSE[currentMenu]) {
             PlaySE("SE_Tap_Return.ogg");
-            (this->*MENU_CLOSE[currentMenu])();
+            MenuOp close = MENU_CLOSE[currentMenu];
+            (this->*close)();
         }
         if (uiState == UI_FREE && adDelegate) adDelegate->ShowAd();
         paging = false;
