@@ -33,7 +33,9 @@
 #include "GameShowAdDelegate.h"
 #include "Guest.h"
 #include "GuestMan.h"
+#include "Kexmanager.h"
 #include "KivroCore.h"
+#include "LocalNotification.h"
 #include "Number.h"
 #include "PlayerRecord.h"
 #include "Util.h"
@@ -47,6 +49,8 @@
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/GLView.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
@@ -58,6 +62,7 @@
 #include <string>
 
 GameMan* GameMan::mySingleton = nullptr;
+const char* const GameMan::BONUS_OWED_KEY = "BonusPassesOwed";
 bool GameMan::hasFixedSeed = false;
 uint32_t GameMan::fixedSeed = 0;
 
@@ -125,6 +130,10 @@ void GameMan::Setup(engine::Layer* layer, GameShowAdDelegate* delegate) {
         audio->preloadEffect(se);
     FontAtlasCache::getFontAtlasTTF(commonFont)->setLineHeight(38);
     if (!record) record = PlayerRecord::create();
+    // Bonus passes owed from a reward the last run could not finish paying.
+    Kexmanager* kex = Kexmanager::getInstance();
+    int owed = KeyValueStore::getInstance()->getIntegerForKey(BONUS_OWED_KEY, 0);
+    if (owed > kex->GetBonusOwed()) kex->SetBonusOwed(owed);
     gameLayer = layer;
     BuildPot();
     UpdatePotSprite();
@@ -294,6 +303,10 @@ GameMan::Reminder GameMan::PickReminder() {
     return reminder;
 }
 
+void GameMan::CancelReminder() {
+    LocalNotification::cancel(REMINDER_TAG);
+}
+
 void GameMan::Save() {
     if (!record) return;
     if (kivro::KivroCore::getInstance()->isPush()) {
@@ -301,6 +314,8 @@ void GameMan::Save() {
         // The place to schedule a local notification with it: nothing does yet.
         (void)reminder;
     }
+    // Beside the record, not in it: its layout is fixed. The record's flush commits both.
+    engine::KeyValueStore::getInstance()->setIntegerForKey(BONUS_OWED_KEY, Kexmanager::getInstance()->GetBonusOwed());
     record->Save();
 }
 
@@ -451,8 +466,21 @@ void GameMan::StartGuestExit(int guest, int seat) {
     noticeShown = 0;
     checkoutSeat = seat;
     const engine::Vec2* pos = Guest::GetPos(seat);
-    checkoutWindow =
-        FontWindow::createWithTail("window/win02.png", Guest::GetCheck(guest), pos ? int(pos->x) : 0, 256, 0, 0, 1);
+    int guestX = pos ? int(pos->x) : 0;
+    checkoutWindow = FontWindow::createWithTail("window/win02.png", Guest::GetCheck(guest), guestX, 256, 0, 0, 1);
+    // An outer seat would push the body past the screen's edge: the body and its
+    // text move in, the tail stays on the guest.
+    if (engine::Sprite* body = checkoutWindow->GetBackground()) {
+        float half = body->getContentSize().width / 2;
+        float centre = float(guestX) + body->getPositionX();
+        float edge = FontWindow::VISIBLE_HALF_WIDTH;
+        float dx = centre + half > edge ? edge - (centre + half) : centre - half < -edge ? -edge - (centre - half) : 0;
+        if (dx != 0) {
+            checkoutWindow->setPosition(engine::Vec2(float(guestX) + dx, 256));
+            for (engine::Node* c : checkoutWindow->GetRoot()->getChildren())
+                if (c != body && !dynamic_cast<engine::Label*>(c)) c->setPositionX(c->getPositionX() - dx);
+        }
+    }
     checkoutWindow->Attach(this, Z_CHECKOUT);
     windows.push_back(checkoutWindow);
     Guest* g = guestMan ? guestMan->GetGuest(seat) : nullptr;
@@ -760,6 +788,8 @@ void GameMan::SetMenu(MENU m) {
     if (uiState != UI_FREE) return;
     int index = int(m);
     if (index <= MENU_NONE || index >= MENU_COUNT || !MENU_OPEN[index]) return;
+    // Through a local: GCC's bounds sanitizer misreads a member-pointer call
+    // made straight from an array element of a class with a vtable.
     MenuOp open = MENU_OPEN[index];
     (this->*open)();
     // A menu that did not open leaves the stall as it was: no sound, ads kept.
@@ -888,12 +918,17 @@ FontWindow* GameMan::CreateWindow(WindowRequest* request) {
         }
         int line = text ? text->ownerLine : 0;
         if (line < 0 || line >= OWNER_LINE_COUNT) line = 0;
-        alignLeft(window->AddLabel(OWNER_LINES[line], -56, -256, 2));
+        Label* reply = window->AddLabel(OWNER_LINES[line], -56, -256, 2);
+        alignLeft(reply);
         if (Sprite* owner = Sprite::create("chara/ch3_00.png")) {
             owner->setAnchorPoint(Vec2(1, 0));
             owner->setPosition(320, -384);
             owner->setScale(0.85f);
             window->AddChild(owner, 2);
+            // A long reply moves left, clear of the owner, as far as the panel's inner edge.
+            float over = reply->getBoundingBox().getMaxX() - (owner->getBoundingBox().getMinX() - 4);
+            float room = reply->getBoundingBox().getMinX() - (-300);
+            if (over > 0) reply->setPositionX(reply->getPositionX() - std::min(over, std::max(0.0f, room)));
         }
     }
 
@@ -2155,6 +2190,7 @@ void GameMan::SettingHandler(engine::Ref* sender, engine::ControlEvent) {
     case TAG_SWITCH_PUSH:
         core->setPush(!core->isPush());
         on = core->isPush();
+        if (!on) CancelReminder();
         break;
     case TAG_HELP:
         PlaySE("SE_Tap_Fix.ogg");

@@ -78,6 +78,12 @@ public:
     // The left edge of the 640-wide design screen. Banners and the back button
     // have their anchor at the left middle, so this x puts them on the edge.
     static constexpr float SCREEN_LEFT = -320.0f;
+    // Store key of the reward's bonus passes still owed, written by Save().
+    static const char* const BONUS_OWED_KEY;
+    // The one local notification the game schedules: the reminder of a save.
+    static constexpr int REMINDER_TAG = 1;
+    // Takes back a scheduled reminder (back in the game, or reminders off).
+    static void CancelReminder();
 
     // ---- [SECTION] Lifecycle
     static GameMan* GetInstance();

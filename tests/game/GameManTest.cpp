@@ -1,7 +1,11 @@
 #include "GameFixture.h"
 
+#include "FontWindow.h"
+#include "Guest.h"
+
 #include "engine/Clock.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
@@ -303,6 +307,42 @@ TEST_F(GameManTest, CheckoutBlocksExitAndTakesTheBackKey) {
     // Back on the checkout takes the bill and frees the stall.
     EXPECT_TRUE(gm->OnBackKey());
     EXPECT_EQ(gm->GetUIState(), GameMan::UI_FREE);
+}
+
+// The outer seats sit near the screen's edges: whatever the guest's leaving
+// line, the window stays on the screen, its text on the body, its tail on the guest.
+TEST_F(GameManTest, CheckoutWindowStaysOnScreenWithItsTailOnTheGuest) {
+    GameMan* gm = startGame();
+    for (int seat = 0; seat < 3; ++seat)
+        for (int g = 0; g < 12; ++g) {
+            SCOPED_TRACE("seat " + std::to_string(seat) + ", guest " + std::to_string(g));
+            gm->StartGuestExit(g, seat);
+            FontWindow* w = gm->GetCheckoutWindow();
+            ASSERT_NE(w, nullptr);
+            engine::Sprite* body = w->GetBackground();
+            engine::Label* label = nullptr;
+            engine::Sprite* tail = nullptr;
+            for (engine::Node* c : w->GetRoot()->getChildren()) {
+                if (auto* l = dynamic_cast<engine::Label*>(c)) label = l;
+                if (c != body && dynamic_cast<engine::Sprite*>(c)) tail = static_cast<engine::Sprite*>(c);
+            }
+            ASSERT_NE(body, nullptr);
+            ASSERT_NE(label, nullptr);
+            ASSERT_NE(tail, nullptr);
+            float x = w->GetRoot()->getPositionX();
+            float half = body->getContentSize().width / 2;
+            float left = x + body->getPositionX() - half, right = x + body->getPositionX() + half;
+            EXPECT_GE(left, -320.0f);
+            EXPECT_LE(right, 320.0f);
+            EXPECT_FLOAT_EQ(x + tail->getPositionX(), Guest::GetPos(seat)->x);
+            float tailHalf = tail->getContentSize().width / 2;
+            EXPECT_GE(x + tail->getPositionX() - tailHalf, left);
+            EXPECT_LE(x + tail->getPositionX() + tailHalf, right);
+            engine::Rect text = label->getBoundingBox();
+            EXPECT_GE(x + text.getMinX(), left);
+            EXPECT_LE(x + text.getMaxX(), right);
+            EXPECT_TRUE(gm->OnBackKey());
+        }
 }
 
 namespace {

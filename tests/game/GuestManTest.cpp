@@ -21,12 +21,14 @@ protected:
         for (int f : foods) r.foodInPot[f] = 1;
         r.potTime = 10800;
     }
-    void seatRestored(int seat, int g) {
-        PlayerRecordData& r = record();
-        r.seatGuest[seat] = g;
-        r.seatStatus[seat] = Guest::GUEST_SEATED;
-        r.seatTalksLeft[seat] = 50;
-        r.seatPhaseTime[seat] = 10;
+    void seatRestored(int seat, int g, int status = Guest::GUEST_SEATED) {
+        Visit v;
+        v.seat = seat;
+        v.guest = g;
+        v.status = status;
+        v.talksLeft = 50;
+        v.phaseTime = status == Guest::GUEST_FADE_OUT ? 0.5f : 10;
+        recordVisit(v);
     }
     std::set<int> arrivals(int freeSeats, int draws = 400) {
         std::set<int> seen;

@@ -1,8 +1,7 @@
 #include "GameFixture.h"
 
-// Relative: the support library is built without the game's include paths.
-#include "../../Classes/KivroCore.h"
-#include "../../Classes/Util.h"
+#include "KivroCore.h"
+#include "Util.h"
 
 #include "engine/Audio.h"
 #include "engine/FileUtils.h"

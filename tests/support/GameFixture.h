@@ -11,8 +11,8 @@
 
 #include "EngineFixture.h"
 
-#include "../../Classes/GameMan.h"
-#include "../../Classes/PlayerRecord.h"
+#include "GameMan.h"
+#include "PlayerRecord.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 #include "StallFixture.h"
 
-#include "../../Classes/Balloon.h"
-#include "../../Classes/BalloonMan.h"
-#include "../../Classes/Food.h"
-#include "../../Classes/Guest.h"
-#include "../../Classes/GuestMan.h"
+#include "Balloon.h"
+#include "BalloonMan.h"
+#include "Food.h"
+#include "Guest.h"
+#include "GuestMan.h"
 
 #include "../../Classes/FontWindow.h"
 
@@ -162,4 +162,37 @@ int StallFixture::seatedGuests() const {
     for (int s = 0; s < 3; ++s)
         if (_game->GetGuestMan()->GetGuest(s)) ++n;
     return n;
+}
+
+void StallFixture::recordVisit(const Visit& v) {
+    PlayerRecordData& r = record();
+    r.seatGuest[v.seat] = v.guest;
+    r.seatStatus[v.seat] = v.status;
+    r.seatTalksLeft[v.seat] = v.talksLeft;
+    r.seatTalkCount[v.seat] = v.talkCount;
+    r.seatPhaseTime[v.seat] = v.phaseTime;
+    r.seatTalkTimer[v.seat] = v.talkTimer;
+    r.seatBill[v.seat] = v.bill;
+    r.guestPoints[v.guest] = v.points;
+}
+
+Guest* StallFixture::restoreVisit(const Visit& v) {
+    recordVisit(v);
+    restartStall();
+    _game->GetGuestMan()->SetAppearTimer(-1e9f);
+    return _game->GetGuestMan()->GetGuest(v.seat);
+}
+
+int StallFixture::playTapping(float seconds) {
+    int bills = 0;
+    for (int i = 0, looks = int(seconds * 2 + 0.5f); i < looks; ++i) {
+        play(0.5f);
+        closeNotice();
+        if (_game->GetUIState() == GameMan::UI_WINDOW && _game->GetCheckoutWindow()) {
+            tapAt(Vec2(0, 0));
+            ++bills;
+        }
+        for (Balloon* b : floatingBalloons()) tapAt(b->GetPos());
+    }
+    return bills;
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "GameFixture.h"
+#include "Guest.h"
 
 #include "../../Classes/GameShowAdDelegate.h"
 
@@ -73,4 +74,23 @@ protected:
     int _fingerId = 0;
     engine::Vec2 _fingerAt;
     AdRecorder _ads;
+
+    // A visit as the save record holds it, brought back by the next (re)start of the stall.
+    struct Visit {
+        int seat = 0;
+        int guest = 0;
+        int status = Guest::GUEST_SEATED;
+        int talksLeft = 5;
+        int talkCount = 0;
+        float phaseTime = 100;
+        float talkTimer = 0;
+        int bill = 0;
+        // The guest's regular points; -1: the guest has never come.
+        int points = 0;
+    };
+    void recordVisit(const Visit& v);
+    // recordVisit, then the stall restarted around it with no further arrivals; the visit's guest.
+    Guest* restoreVisit(const Visit& v);
+    // A player who looks every half second: takes each bill and taps every balloon. The bills taken.
+    int playTapping(float seconds);
 };

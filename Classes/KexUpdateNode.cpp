@@ -1,0 +1,45 @@
+#include "KexUpdateNode.h"
+
+#include "Kexmanager.h"
+
+KexUpdateNode* KexUpdateNode::create() {
+    auto* node = new KexUpdateNode();
+    if (!node->init()) {
+        delete node;
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+bool KexUpdateNode::init() {
+    _length = Kexmanager::getInstance()->cdLength;
+    _elapsed = 0;
+    schedule([this](float dt) { Kex_Update(dt); }, 0, "Kex_Update");
+    return true;
+}
+
+void KexUpdateNode::SetCD(float remaining) {
+    Kexmanager* kex = Kexmanager::getInstance();
+    _length = kex->cdLength;
+    _elapsed = _length - remaining;
+    kex->offerUp = false;
+}
+
+void KexUpdateNode::reStartCD() {
+    Kexmanager* kex = Kexmanager::getInstance();
+    _length = kex->cdLength;
+    _elapsed = 0;
+    kex->offerUp = false;
+}
+
+void KexUpdateNode::Kex_Update(float dt) {
+    Kexmanager* kex = Kexmanager::getInstance();
+    if (kex->offerUp) return;
+    if (_elapsed < _length) {
+        _elapsed += dt;
+    } else {
+        kex->CreatADVideoBTN();
+        kex->offerUp = true;
+    }
+}

@@ -1,0 +1,14 @@
+#include "main.h"
+
+#include "AppDelegate.h"
+
+#include "engine/Application.h"
+#include "engine/Log.h"
+
+extern "C" __attribute__((visibility("default"))) void oden_main_init(void* env, void* activity) {
+    (void)env;
+    (void)activity;
+    engine::logTagged("main", "oden_main_init");
+    // The delegate is never deleted: the engine holds it as the application.
+    if (!engine::Application::getInstance()) new AppDelegate();
+}
