@@ -26,7 +26,9 @@
 #include "engine/FileUtils.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
+#include "engine/DrawNode.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,49 @@ protected:
         seconds(0.6);
         ASSERT_NE(layerOf<GameScene>(), nullptr);
         ASSERT_TRUE(layerOf<GameScene>()->IsBuilt());
+    }
+
+    // The stall with nothing open (a first start opens the help; back closes it).
+    void toIdleStall() {
+        toGame();
+        for (int i = 0; i < 5 && GameMan::GetInstance()->GetUIState() != GameMan::UI_FREE; ++i) {
+            _driver->backKey();
+            seconds(1);
+        }
+        ASSERT_EQ(GameMan::GetInstance()->GetUIState(), GameMan::UI_FREE);
+    }
+    GameScene* game() const { return layerOf<GameScene>(); }
+    KexADVideoBTN* offerButton() const { return childOf<KexADVideoBTN>(game()); }
+    KexADVideoLayer* offerLayer() const { return childOf<KexADVideoLayer>(game()); }
+    // Runs frames until `done` holds or `limit` seconds have passed; the seconds it took.
+    template <typename F> double until(F done, double limit) {
+        int frames = 0;
+        while (!done() && frames < int(limit * 60)) {
+            _driver->frame();
+            ++frames;
+        }
+        return frames / 60.0;
+    }
+    // The offer picture's centre in the game layer's units (centre origin, y up).
+    engine::Vec2 offerPicturePoint() const {
+        KexADVideoBTN* b = offerButton();
+        engine::Vec2 p = b->GetPicture()->getPosition() + b->getPosition();
+        return p;
+    }
+    // Ends the process without another save: the store as it is on disk now
+    // is copied aside, the session dropped, and a new one booted on the copy.
+    void killAndBootFromDisk(int64_t clock) {
+        std::string killed = _dir + "/killed";
+        std::filesystem::create_directories(killed);
+        engine::KeyValueStore::getInstance()->close();
+        std::filesystem::copy_file(_dir + "/store.sqlite", killed + "/store.sqlite",
+                                   std::filesystem::copy_options::overwrite_existing);
+        _driver.reset();
+        engine::KeyValueStore::destroyInstance();
+        kivro::KivroCore::destroyInstance();
+        Kexmanager::getInstance()->ResetForTest();
+        _clock = clock;
+        boot(640, 1136, killed);
     }
 
     int effectsPlayed(const std::string& file) const {
