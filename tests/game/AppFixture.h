@@ -22,6 +22,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Clock.h"
+#include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/KeyValueStore.h"
@@ -149,6 +150,27 @@ protected:
     GameScene* game() const { return layerOf<GameScene>(); }
     KexADVideoBTN* offerButton() const { return childOf<KexADVideoBTN>(game()); }
     KexADVideoLayer* offerLayer() const { return childOf<KexADVideoLayer>(game()); }
+    // The stall's menu button at x (-216, -72, 72, 216), or null.
+    engine::ControlButton* stallButton(float x) const {
+        GameScene* g = game();
+        if (!g) return nullptr;
+        for (engine::Node* c : g->getChildren())
+            if (auto* b = dynamic_cast<engine::ControlButton*>(c))
+                if (b->getLocalZOrder() == 500 && b->getPositionX() == x) return b;
+        return nullptr;
+    }
+    // Whether a touch at (x, y) reaches the first stall button (it is pressed while held).
+    bool firstButtonTakesTouch() {
+        engine::ControlButton* b = stallButton(-216);
+        if (!b) return false;
+        float y = b->getPositionY();
+        _driver->touchBegan(-216, y);
+        _driver->frame();
+        bool pushed = b->isPushed();
+        _driver->touchEnded(-216 + 400, y);
+        _driver->frame();
+        return pushed;
+    }
     // Runs frames until `done` holds or `limit` seconds have passed; the seconds it took.
     template <typename F> double until(F done, double limit) {
         int frames = 0;

@@ -117,9 +117,8 @@ TEST_F(KexTest, AcceptAndDeclineRestartTheCooldown) {
         driver().tap(p.x, p.y);
         ASSERT_NE(offerLayer(), nullptr);
         seconds(1);
-        // Nothing under the layer takes a touch: the stall's first button stays shut.
-        driver().tap(-216, -366);
-        EXPECT_EQ(GameMan::GetInstance()->GetCurrentMenu(), GameMan::MENU_NONE);
+        // Nothing under the layer takes a touch.
+        EXPECT_FALSE(firstButtonTakesTouch());
         driver().tap(accept ? -140 : 140, -145);
         EXPECT_EQ(offerLayer(), nullptr);
         EXPECT_EQ(messages("ShowVideo"), accept ? 1 : 0);
@@ -143,8 +142,7 @@ TEST_F(KexTest, StandInVideoPaysAtItsEndAndBackClosesItWithout) {
         ASSERT_TRUE(driver().platform().videoPlaying());
         seconds(2);
         // Under the video nothing takes a touch.
-        driver().tap(-216, -366);
-        EXPECT_EQ(GameMan::GetInstance()->GetCurrentMenu(), GameMan::MENU_NONE);
+        EXPECT_FALSE(firstButtonTakesTouch());
         if (watch) {
             seconds(2.9);
             EXPECT_FALSE(Kexmanager::getInstance()->rewardBonus);
