@@ -20,6 +20,11 @@ const int COUNT_MAX = 999999999;
 const float POT_FULL = 10800.0f;
 const int FOOD_MIN = 6;
 const int FOOD_MAX = 18;
+// A regular of the highest level is seated with 10 x 3 + 9 talks; reward
+// passes may take the count below zero, so only far below is damage.
+const int TALKS_LEFT_MAX = 39;
+// 2020-01-01 00:00:00 UTC: no game was saved before it.
+const double REAL_TIME_MIN = 1577836800.0;
 
 void assertFailed(const char* message) {
     engine::log("Assert failed: %s", message);
@@ -114,8 +119,10 @@ void PlayerRecord::Repair() {
         d.foodCount = d.foodCount < FOOD_MIN ? FOOD_MIN : FOOD_MAX;
         engine::log("savedata: foodCount %d out of range, set to %d", was, d.foodCount);
     }
-    if (!std::isfinite(d.lastRealTime) || d.lastRealTime < 0.0) {
-        engine::log("savedata: lastRealTime %f invalid, set to 0", d.lastRealTime);
+    // 0 is "no time yet"; a time before any save would be applied as decades of absence.
+    if (!std::isfinite(d.lastRealTime) || d.lastRealTime < 0.0 ||
+        (d.lastRealTime > 0.0 && d.lastRealTime < REAL_TIME_MIN)) {
+        engine::log("savedata: lastRealTime %g invalid, set to 0 (no absence applied)", d.lastRealTime);
         d.lastRealTime = 0.0;
     }
 
@@ -136,6 +143,11 @@ void PlayerRecord::Repair() {
         if (d.seatStatus[s] < 0 || d.seatStatus[s] > 4) {
             engine::log("savedata: seat %d status %d out of range, set to seated", s, d.seatStatus[s]);
             d.seatStatus[s] = 1;
+        }
+        if (d.seatTalksLeft[s] > TALKS_LEFT_MAX || d.seatTalksLeft[s] < -COUNT_MAX) {
+            int32_t was = d.seatTalksLeft[s];
+            d.seatTalksLeft[s] = d.seatTalksLeft[s] > 0 ? TALKS_LEFT_MAX : 0;
+            engine::log("savedata: seat %d talks left %d out of range, set to %d", s, was, d.seatTalksLeft[s]);
         }
         if (d.seatTalkCount[s] < 0 || d.seatTalkCount[s] > COUNT_MAX) {
             engine::log("savedata: seat %d talk count %d out of range, set to 0", s, d.seatTalkCount[s]);

@@ -1,8 +1,12 @@
 #include "EngineFixture.h"
+#include "StoreDamage.h"
 
+#include "engine/Application.h"
 #include "engine/FileUtils.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Platform.h"
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +14,7 @@
 #include <fstream>
 
 using namespace engine;
+using storedamage::sql;
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,6 +30,15 @@ class StoreTest : public EngineFixture {
 protected:
     std::string dbPath() { return tempDir() + "/store.sqlite"; }
 };
+
+// What the game leaves in its store: the version and a save record.
+void writeGameStore(const std::string& path, const std::vector<uint8_t>& record) {
+    KeyValueStore kv;
+    ASSERT_TRUE(kv.open(path));
+    kv.setIntegerForKey("version", 9);
+    kv.setDataForKey("savedata", record);
+    kv.close();
+}
 
 } // namespace
 
@@ -222,4 +236,200 @@ TEST_F(StoreTest, SharedInstanceLivesInWritableDirectory) {
     EXPECT_FALSE(KeyValueStore::getInstance()->getBoolForKey("push", true));
     KeyValueStore::destroyInstance();
     FileUtils::destroyInstance();
+}
+
+// Damage in the key index, the one part that a lookup needs and a scan of the
+// table does not: every value is still there and must come back.
+TEST_F(StoreTest, DamagedIndexLosesNoValue) {
+    std::vector<uint8_t> record = pattern(2424, 3);
+    enum When { AT_OPEN, ON_READ, ON_SAVE };
+    struct Case {
+        const char* name;
+        When when;
+    } cases[] = {
+        {"key in the index misspelt, found at open", AT_OPEN},
+        {"index page type destroyed after open, found by a read", ON_READ},
+        {"index page type destroyed after open, found by a save", ON_SAVE},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = tempDir() + "/" + std::to_string(int(c.when)) + ".sqlite";
+        writeGameStore(path, record);
+        long index = storedamage::indexPageOffset(path);
+        _lines.clear();
+
+        KeyValueStore kv;
+        if (c.when == AT_OPEN) {
+            // The 'v' of "version" as the index holds it.
+            long at = storedamage::find(path, "version", index);
+            ASSERT_GE(at, 0);
+            storedamage::poke(path, at, 'w');
+            ASSERT_TRUE(kv.open(path));
+        } else {
+            ASSERT_TRUE(kv.open(path));
+            storedamage::poke(path, index, char(0xDC));
+            storedamage::touch(path);
+        }
+        std::vector<uint8_t> saved = record;
+        if (c.when == ON_SAVE) {
+            saved[0] ^= 0xFF;
+            kv.setIntegerForKey("version", 9);
+            kv.setDataForKey("savedata", saved);
+            EXPECT_TRUE(kv.flush());
+        }
+        EXPECT_EQ(kv.getIntegerForKey("version"), 9);
+        EXPECT_EQ(kv.getDataForKey("savedata"), saved);
+        EXPECT_EQ(kv.getPath(), path);
+        EXPECT_TRUE(fs::exists(path + ".corrupt"));
+        EXPECT_EQ(logLines().size(), 1u);
+        EXPECT_TRUE(logged("moved aside to " + path + ".corrupt, 2 values recovered"));
+
+        // They reached the new file, which is sound.
+        kv.close();
+        _lines.clear();
+        ASSERT_TRUE(kv.open(path));
+        EXPECT_EQ(kv.getIntegerForKey("version"), 9);
+        EXPECT_EQ(kv.getDataForKey("savedata"), saved);
+        EXPECT_TRUE(logLines().empty());
+        EXPECT_EQ(sql(path, "PRAGMA integrity_check"), "ok");
+    }
+}
+
+TEST_F(StoreTest, SecondProcessLeavesAnOpenStoreAlone) {
+    std::string path = dbPath();
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        KeyValueStore kv;
+        kv.open(path);
+        kv.setIntegerForKey("version", 9);
+        kv.flush();
+        char b = 1;
+        if (write(ready[1], &b, 1) != 1 || read(done[0], &b, 1) != 1) _exit(3);
+        // Still the owner: the later save lands too.
+        kv.setIntegerForKey("money", 500);
+        _exit(kv.flush() ? 0 : 4);
+    }
+    char b = 0;
+    ASSERT_EQ(read(ready[0], &b, 1), 1);
+    {
+        KeyValueStore kv;
+        EXPECT_TRUE(kv.open(path));
+        EXPECT_TRUE(kv.isInUseElsewhere());
+        EXPECT_TRUE(kv.getPath().empty());
+        EXPECT_EQ(kv.getIntegerForKey("version", -1), -1);
+        kv.setIntegerForKey("version", 1);
+        EXPECT_FALSE(kv.flush());
+        EXPECT_TRUE(logged("in use by another process"));
+    }
+    ASSERT_EQ(write(done[1], &b, 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    KeyValueStore kv;
+    ASSERT_TRUE(kv.open(path));
+    EXPECT_FALSE(kv.isInUseElsewhere());
+    EXPECT_EQ(kv.getIntegerForKey("version"), 9);
+    EXPECT_EQ(kv.getIntegerForKey("money"), 500);
+    EXPECT_FALSE(fs::exists(path + ".corrupt"));
+}
+
+TEST_F(StoreTest, TransactionHeldElsewhereAtOpenCountsAsInUse) {
+    std::string path = dbPath();
+    writeGameStore(path, pattern(10, 1));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    // Held as a connection in exclusive locking mode holds it, not only against writers.
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    KeyValueStore kv;
+    EXPECT_TRUE(kv.open(path));
+    EXPECT_TRUE(kv.isInUseElsewhere());
+    EXPECT_TRUE(kv.getPath().empty());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_FALSE(fs::exists(path + ".corrupt"));
+    ASSERT_TRUE(kv.open(path));
+    EXPECT_EQ(kv.getIntegerForKey("version"), 9);
+}
+
+namespace {
+struct CountingApp : Application {
+    int launched = 0;
+    bool applicationDidFinishLaunching() override {
+        ++launched;
+        return false;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+} // namespace
+
+TEST_F(StoreTest, RunRefusesADataDirectoryInUse) {
+    std::string dir = tempDir() + "/data";
+    fs::create_directories(dir);
+    KeyValueStore first;
+    ASSERT_TRUE(first.open(dir + "/store.sqlite"));
+    first.setIntegerForKey("version", 9);
+    ASSERT_TRUE(first.flush());
+
+    RunOptions options;
+    options.headless = true;
+    options.dataDir = dir;
+    CountingApp app;
+    KeyValueStore::destroyInstance();
+    EXPECT_EQ(runApplication(app, options), 3);
+    EXPECT_EQ(app.launched, 0);
+    EXPECT_TRUE(logged("another copy of the game is running on the data directory"));
+    EXPECT_EQ(first.getIntegerForKey("version"), 9);
+    FileUtils::destroyInstance();
+}
+
+TEST_F(StoreTest, RemovedDirectoryIsMadeAgainAtTheNextFlush) {
+    std::string dir = tempDir() + "/data";
+    fs::create_directories(dir);
+    std::string path = dir + "/store.sqlite";
+    KeyValueStore kv;
+    ASSERT_TRUE(kv.open(path));
+    kv.setIntegerForKey("version", 9);
+    ASSERT_TRUE(kv.flush());
+    fs::remove_all(dir);
+
+    kv.setDataForKey("savedata", pattern(2424, 5));
+    EXPECT_TRUE(kv.flush());
+    EXPECT_TRUE(logged("is gone"));
+    EXPECT_TRUE(fs::exists(path));
+    kv.close();
+    ASSERT_TRUE(kv.open(path));
+    EXPECT_EQ(kv.getIntegerForKey("version"), 9);
+    EXPECT_EQ(kv.getDataForKey("savedata"), pattern(2424, 5));
+}
+
+TEST_F(StoreTest, OddRowsAndEmptyFileAreNamedInTheLog) {
+    std::string path = dbPath();
+    writeGameStore(path, pattern(10, 1));
+    // A type no store writes, and a bool written as another type.
+    sql(path, "UPDATE kv SET type = 31 WHERE key = 'version'; INSERT INTO kv VALUES('big', 4294967298, 1)");
+    {
+        KeyValueStore kv;
+        ASSERT_TRUE(kv.open(path));
+        EXPECT_EQ(kv.getIntegerForKey("version", -1), -1);
+        EXPECT_TRUE(logged("\"version\" is stored with an unknown type 31"));
+        EXPECT_FALSE(kv.getBoolForKey("big", false));
+        EXPECT_TRUE(logged("\"big\" is stored with an unknown type 4294967298"));
+    }
+
+    std::string empty = tempDir() + "/empty.sqlite";
+    { std::ofstream(empty, std::ios::binary); }
+    _lines.clear();
+    KeyValueStore kv;
+    ASSERT_TRUE(kv.open(empty));
+    EXPECT_EQ(kv.getPath(), empty);
+    EXPECT_EQ(logLines().size(), 1u);
+    EXPECT_TRUE(logged("was an empty file"));
 }

@@ -581,9 +581,10 @@ TEST(ContentTablesTest, BalloonsOfOneGuestCanBeToldApart)
 // line 5) keep their own wording and are the only ones allowed 喔, 啰 and ・.
 TEST(ContentTablesTest, TextsKeepMainlandUsageAndOneEllipsis)
 {
+    // words with no Mainland use in these texts (前辈, 合格 or 同期 have one, elsewhere)
     static const char* const NEVER[] = {
         "……", "...", "传讯息", "群组", "暖暖包", "底片", "公车", "重考", "顾店", "便当",
-        "设定", "量表", "干瓢", "小小声", "前辈", "合格", "同期", "代班", "功课",
+        "设定", "量表", "干瓢", "小小声", "代班",
     };
     static const char* const FIXED_ONLY[] = {"喔", "啰", "・"};
     std::set<std::string> fixed = {OWNER_LINES[5]};

@@ -1,13 +1,17 @@
 #include "GameFixture.h"
+#include "StoreDamage.h"
 
 #include "engine/KeyValueStore.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <memory>
 #include <sstream>
@@ -59,6 +63,23 @@ void store(int version, const std::vector<uint8_t>* data) {
     kv->setIntegerForKey("version", version);
     if (data) kv->setDataForKey("savedata", *data);
     kv->flush();
+}
+
+// The save reader's output lines (stderr too) and its exit status.
+int runSaveReader(const std::string& path, std::vector<std::string>& lines) {
+    // Debian's interpreter, which the setup installs, when it is there; any python3 otherwise.
+    std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    std::string command = python + " " ODEN_SOURCE_DIR "/tools/savereader/savereader.py '" + path + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char line[8192];
+    while (fgets(line, sizeof line, pipe)) {
+        std::string s(line);
+        if (!s.empty() && s.back() == '\n') s.pop_back();
+        lines.push_back(s);
+    }
+    int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::unique_ptr<PlayerRecord> load() {
@@ -136,11 +157,14 @@ TEST_F(PlayerRecordTest, StoredDataOfWrongSize) {
         const char* name;
         bool present;
         size_t size;
+        // The last double is cut: what is left of it is no time the game could have saved.
+        bool timeLost;
     };
     const Case cases[] = {
-        {"missing", false, 0},
-        {"short", true, 100},
-        {"long", true, 3000},
+        {"missing", false, 0, false},
+        {"short", true, 100, false},
+        {"one byte short", true, 2423, true},
+        {"long", true, 3000, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,6 +181,10 @@ TEST_F(PlayerRecordTest, StoredDataOfWrongSize) {
         // The bytes present replace the start of the record, the rest stays new.
         size_t copied = c.present ? std::min(c.size, sizeof(PlayerRecordData)) : 0;
         std::copy(full.begin(), full.begin() + copied, want.begin());
+        if (c.timeLost) {
+            std::fill(want.begin() + offsetof(PlayerRecordData, lastRealTime), want.end(), 0);
+            EXPECT_TRUE(logged("savedata: lastRealTime"));
+        }
         EXPECT_EQ(got, want);
 
         // A save after any of them writes exactly one record.
@@ -243,6 +271,23 @@ TEST_F(PlayerRecordTest, DamagedValuesAreMendedLegalOnesKept) {
          [](auto& d) { d.lastRealTime = 0; }, "lastRealTime"},
         {"lastRealTime negative", [](auto& d) { d.lastRealTime = -5; }, [](auto& d) { d.lastRealTime = 0; },
          "lastRealTime"},
+        {"lastRealTime a second after the epoch", [](auto& d) { d.lastRealTime = 1.0; },
+         [](auto& d) { d.lastRealTime = 0; }, "lastRealTime 1 invalid"},
+        {"lastRealTime tiny", [](auto& d) { d.lastRealTime = 1e-300; }, [](auto& d) { d.lastRealTime = 0; },
+         "lastRealTime"},
+        {"lastRealTime just before 2020", [](auto& d) { d.lastRealTime = 1577836799.5; },
+         [](auto& d) { d.lastRealTime = 0; }, "lastRealTime"},
+        {"lastRealTime on the first second of 2020", [](auto& d) { d.lastRealTime = 1577836800.0; },
+         [](auto&) {}, nullptr},
+        {"lastRealTime none yet", [](auto& d) { d.lastRealTime = 0; }, [](auto&) {}, nullptr},
+        {"talks left a million", [](auto& d) { d.seatTalksLeft[0] = 1000000; },
+         [](auto& d) { d.seatTalksLeft[0] = 39; }, "seat 0 talks left 1000000"},
+        {"talks left INT_MAX", [](auto& d) { d.seatTalksLeft[2] = 2147483647; },
+         [](auto& d) { d.seatTalksLeft[2] = 39; }, "seat 2 talks left"},
+        {"talks left about to underflow", [](auto& d) { d.seatTalksLeft[0] = -2147483647 - 1; },
+         [](auto& d) { d.seatTalksLeft[0] = 0; }, "seat 0 talks left"},
+        {"talks left of a level-3 regular", [](auto& d) { d.seatTalksLeft[0] = 39; }, [](auto&) {}, nullptr},
+        {"talks left after a reward", [](auto& d) { d.seatTalksLeft[2] = -15; }, [](auto&) {}, nullptr},
         {"negative bill", [](auto& d) { d.seatBill[0] = -400; }, [](auto& d) { d.seatBill[0] = 0; },
          "seat 0 bill -400"},
         {"bill past the money limit", [](auto& d) { d.seatBill[2] = 2147483000; },
@@ -298,20 +343,13 @@ TEST_F(PlayerRecordTest, SmallReaderReadsWhatTheGameSaved) {
     record().lastRealTime = 1700000000.25;
     game()->Save();
 
-    // Debian's interpreter, which the setup installs, when it is there; any python3 otherwise.
-    std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-    std::string command = python + " " ODEN_SOURCE_DIR "/tools/savereader/savereader.py '" + storePath() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    std::vector<std::string> lines;
+    ASSERT_EQ(runSaveReader(storePath(), lines), 0);
     std::map<std::string, std::string> fields;
-    char line[8192];
-    while (fgets(line, sizeof line, pipe)) {
-        std::string s(line);
-        if (!s.empty() && s.back() == '\n') s.pop_back();
+    for (const std::string& s : lines) {
         size_t space = s.find(' ');
         if (space != std::string::npos) fields[s.substr(0, space)] = s.substr(space + 1);
     }
-    ASSERT_EQ(pclose(pipe), 0);
 
     EXPECT_EQ(fields["stored"], "version 9");
     EXPECT_EQ(fields["version"], "9");
@@ -324,4 +362,65 @@ TEST_F(PlayerRecordTest, SmallReaderReadsWhatTheGameSaved) {
     EXPECT_EQ(fields["textCount"].substr(fields["textCount"].size() - 5), " 9999");
     EXPECT_EQ(fields["ownerLineRead"].substr(62, 17), "1 0 0 0 0 0 0 0 0");
     EXPECT_EQ(fields["lastRealTime"], "1700000000.250000");
+}
+
+// A store with one damaged byte in its key index still holds the whole save:
+// the game must come back, not a new game that overwrites it.
+TEST_F(PlayerRecordTest, DamagedKeyIndexKeepsTheSave) {
+    PlayerRecordData saved = patternedRecord();
+    std::vector<uint8_t> bytes = bytesOf(saved);
+    for (bool afterOpen : {false, true}) {
+        SCOPED_TRACE(afterOpen ? "found by the save" : "found at open");
+        std::filesystem::remove(storePath() + ".corrupt");
+        store(9, &bytes);
+        KeyValueStore::getInstance()->close();
+        long index = storedamage::indexPageOffset(storePath());
+        if (afterOpen) {
+            ASSERT_TRUE(KeyValueStore::getInstance()->open(storePath()));
+            auto r = load();
+            ASSERT_EQ(bytesOf(r->data), bytes);
+            storedamage::poke(storePath(), index, char(0xDC));
+            storedamage::touch(storePath());
+            _lines.clear();
+            r->data.money = 777;
+            r->Save();
+            EXPECT_TRUE(logged("save done."));
+        } else {
+            storedamage::poke(storePath(), storedamage::find(storePath(), "version", index), 'w');
+            _lines.clear();
+            ASSERT_TRUE(KeyValueStore::getInstance()->open(storePath()));
+            EXPECT_EQ(bytesOf(load()->data), bytes);
+            EXPECT_TRUE(logged("load version 9"));
+        }
+        EXPECT_TRUE(logged("moved aside"));
+        EXPECT_TRUE(std::filesystem::exists(storePath() + ".corrupt"));
+
+        reopenStore();
+        auto again = load();
+        EXPECT_EQ(again->data.money, afterOpen ? 777 : saved.money);
+        EXPECT_EQ(again->data.guestPoints[11], saved.guestPoints[11]);
+    }
+}
+
+TEST_F(PlayerRecordTest, SmallReaderSaysWhyItCannotRead) {
+    std::string dir = tempDir();
+    { std::ofstream(dir + "/garbage.sqlite") << std::string(5000, 'x'); }
+    storedamage::sql(dir + "/text.sqlite",
+                     "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                     "INSERT INTO kv VALUES('version', 2, 9), ('savedata', 3, 'not bytes')");
+    struct Case {
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"missing.sqlite", "no such file"},
+        {"garbage.sqlite", "not a readable store (file is not a database)"},
+        {"text.sqlite", "savedata is stored as text, not as a record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> lines;
+        EXPECT_EQ(runSaveReader(dir + "/" + c.file, lines), 1);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], std::string("savereader: ") + dir + "/" + c.file + ": " + c.says);
+    }
 }

@@ -7,13 +7,15 @@ It knows the save record's layout and nothing else of the game:
     tools/savereader/savereader.py --raw record.bin
 
 One field per line: its name, then its values separated by spaces (arrays of
-two indexes row by row). Exit status 1 when there is no record or its size is
-not 2424 bytes.
+two indexes row by row). Exit status 1, with one line saying why, when the
+file cannot be read as a store or holds no record of 2424 bytes.
 """
 
+import os
 import sqlite3
 import struct
 import sys
+import urllib.parse
 
 RECORD_SIZE = 2424
 
@@ -46,13 +48,38 @@ LAYOUT = [
 ]
 
 
+class Unreadable(Exception):
+    pass
+
+
 def read_store(path):
-    db = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
+    if not os.path.isfile(path):
+        raise Unreadable("%s: no such file" % path)
+    # Read-only, and a path is never taken for URI parameters.
+    uri = "file:%s?mode=ro" % urllib.parse.quote(os.path.abspath(path))
     try:
-        rows = dict(db.execute("SELECT key, value FROM kv WHERE key IN ('version', 'savedata')").fetchall())
-    finally:
-        db.close()
-    return rows.get("version"), rows.get("savedata")
+        db = sqlite3.connect(uri, uri=True)
+        try:
+            # Past the key index, as the game's store reads a damaged file.
+            rows = dict(db.execute("SELECT key, value FROM kv NOT INDEXED WHERE key IN ('version', 'savedata')")
+                        .fetchall())
+        finally:
+            db.close()
+    except sqlite3.Error as e:
+        raise Unreadable("%s: not a readable store (%s)" % (path, e))
+    blob = rows.get("savedata")
+    if blob is not None and not isinstance(blob, bytes):
+        kind = {str: "text", int: "an integer", float: "a real"}.get(type(blob), type(blob).__name__)
+        raise Unreadable("%s: savedata is stored as %s, not as a record" % (path, kind))
+    return rows.get("version"), blob
+
+
+def read_raw(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError as e:
+        raise Unreadable("%s: %s" % (path, e.strerror))
 
 
 def fmt(value):
@@ -75,11 +102,14 @@ def main(argv):
     if len(paths) != 1:
         sys.stderr.write(__doc__)
         return 2
-    if raw:
-        with open(paths[0], "rb") as f:
-            stored_version, blob = None, f.read()
-    else:
-        stored_version, blob = read_store(paths[0])
+    try:
+        if raw:
+            stored_version, blob = None, read_raw(paths[0])
+        else:
+            stored_version, blob = read_store(paths[0])
+    except Unreadable as e:
+        sys.stderr.write("savereader: %s\n" % e)
+        return 1
     if stored_version is not None:
         print("stored version", stored_version)
     if blob is None:

@@ -11,9 +11,16 @@
 //   kv->setDataForKey("savedata", bytes);
 //   kv->flush();
 //
-// A database file that cannot be read is moved aside to "<file>.corrupt" with
-// one log line and the store starts empty; if even that fails, the store keeps
-// its values in memory for this run.
+// Damage, found by the full check at open or by a later read or flush, moves
+// the file aside to "<file>.corrupt" with one log line; every row that can
+// still be read goes into a new file, with the writes not yet flushed on top.
+// A file that vanished while open (its directory removed) is written anew at
+// the next flush. If no file can be had, the store keeps its values in memory
+// for this run and flush() says false.
+//
+// One process owns the file while the store has it open. Another one that
+// opens it meanwhile leaves it alone, keeps its values in memory, and reports
+// isInUseElsewhere(): a second copy of the game on the same data directory.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +53,8 @@ public:
     bool isOpen() const { return _db != nullptr; }
     // The database file; "" while closed or when running in memory.
     const std::string& getPath() const { return _path; }
+    // The last open() found the file held by another process.
+    bool isInUseElsewhere() const { return _inUseElsewhere; }
 
     bool getBoolForKey(const char* key, bool defaultValue = false);
     void setBoolForKey(const char* key, bool value);
@@ -70,18 +79,36 @@ private:
         std::vector<uint8_t> bytes;
     };
 
-    bool openFile(const std::string& path, std::string& error, bool& damaged);
+    enum Failure { FAILED, DAMAGED, IN_USE };
+    using Values = std::map<std::string, Value>;
+
+    bool openFile(const std::string& path, std::string& error, Failure& failure);
     bool openMemory();
     bool prepare(std::string& error);
     void finalize();
     bool fetch(const char* key, Value& out);
+    bool readValue(sqlite3_stmt* s, const char* key, Value& out);
+    // Every row the open file still gives, read through the table, not its index.
+    Values salvage();
+    // Moves the damaged file aside and writes what could be saved of it, and
+    // the pending writes, into a new one.
+    bool replaceDamaged(const std::string& why);
+    // BEGIN .. COMMIT of the pending writes; the SQLite result code on failure.
+    int commitPending(std::string& error);
+    bool readsBack(const Values& written);
+    bool fileGone() const;
 
     sqlite3* _db = nullptr;
     sqlite3_stmt* _select = nullptr;
     sqlite3_stmt* _upsert = nullptr;
     sqlite3_stmt* _delete = nullptr;
     std::string _path;
-    std::map<std::string, Value> _pending;
+    Values _pending;
+    // Open on the database file and flock()ed while the store has it.
+    int _lockFd = -1;
+    uint64_t _device = 0, _inode = 0;
+    bool _inUseElsewhere = false;
+    bool _replacing = false;
 };
 
 } // namespace engine

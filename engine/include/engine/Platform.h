@@ -47,7 +47,8 @@ struct RunOptions {
 RunOptions parseRunOptions(int argc, char** argv);
 std::string runOptionsUsage(const char* program);
 
-// Returns the process's exit status.
+// Returns the process's exit status: 3, before the application starts, when
+// another process has the data directory's store open.
 int runApplication(Application& app, const RunOptions& options);
 
 // What quitting does (window closed, SIGINT, SIGTERM); the game sets its own so

@@ -4,6 +4,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
 #include "sdl/PlatformDetail.h"
@@ -125,6 +126,14 @@ int runApplication(Application& app, const RunOptions& options) {
         return 0;
     }
     detail::applyDataDir(options);
+    // A second copy on the same data directory would play a game that nothing saves,
+    // so it stops before the game starts and the first one keeps the file.
+    if (KeyValueStore::getInstance()->isInUseElsewhere()) {
+        logTagged("Platform", "another copy of the game is running on the data directory %s: quitting",
+                  FileUtils::getInstance()->getWritablePath().c_str());
+        KeyValueStore::destroyInstance();
+        return 3;
+    }
     detail::installSignalHandlers();
     int rc = options.headless ? detail::runHeadless(app, options) : detail::runWindowed(app, options);
     detail::restoreSignalHandlers();

@@ -3,14 +3,22 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace engine {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -56,46 +64,55 @@ KeyValueStore::~KeyValueStore() {
 
 bool KeyValueStore::open(const std::string& path) {
     close();
+    _inUseElsewhere = false;
+    // An empty file is a new database to SQLite; say so, since it was a store once.
+    struct stat st;
+    bool wasEmpty = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+                    (stat((path + "-wal").c_str(), &st) != 0 || st.st_size == 0);
     std::string error;
-    bool damaged = false;
-    if (openFile(path, error, damaged)) return true;
-    finalize();
-
-    if (damaged) {
-        // An earlier damaged file keeps its name; this one takes the next free one.
-        std::string aside = path + ".corrupt";
-        for (int n = 1; n < 1000 && access(aside.c_str(), F_OK) == 0; ++n)
-            aside = path + ".corrupt." + std::to_string(n);
-        bool moved = std::rename(path.c_str(), aside.c_str()) == 0;
-        if (moved) {
-            // The journals belong to the damaged file and must not be replayed into the new one.
-            std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
-            std::rename((path + "-journal").c_str(), (aside + "-journal").c_str());
-            std::remove((path + "-shm").c_str());
-        }
-        std::string again;
-        bool stillDamaged = false;
-        if (moved && openFile(path, again, stillDamaged)) {
-            logTagged(TAG, "damaged database %s (%s): moved aside to %s, starting empty", path.c_str(),
-                      error.c_str(), aside.c_str());
-            return true;
-        }
-        finalize();
+    Failure failure = FAILED;
+    if (openFile(path, error, failure)) {
+        if (wasEmpty) logTagged(TAG, "database %s was an empty file: starting empty", path.c_str());
+        return true;
+    }
+    if (failure == DAMAGED) {
+        _path = path;
+        if (replaceDamaged(error)) return true;
         logTagged(TAG, "damaged database %s (%s) could not be replaced: keeping values in memory only",
                   path.c_str(), error.c_str());
+    } else if (failure == IN_USE) {
+        _inUseElsewhere = true;
+        logTagged(TAG, "database %s is in use by another process: left alone, keeping values in memory only",
+                  path.c_str());
     } else {
         logTagged(TAG, "cannot open %s (%s): keeping values in memory only", path.c_str(), error.c_str());
     }
+    finalize();
     return openMemory();
 }
 
-bool KeyValueStore::openFile(const std::string& path, std::string& error, bool& damaged) {
-    damaged = false;
+bool KeyValueStore::openFile(const std::string& path, std::string& error, Failure& failure) {
+    failure = FAILED;
     auto fail = [&](const std::string& message) {
         error = message;
-        damaged = _db && isDamage(sqlite3_extended_errcode(_db));
+        int code = _db ? sqlite3_extended_errcode(_db) & 0xff : SQLITE_OK;
+        if (isDamage(code)) failure = DAMAGED;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED) failure = IN_USE;
         return false;
     };
+    // Taken before SQLite reads a byte, so a second process never touches the file.
+    _lockFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (_lockFd < 0) return fail(std::strerror(errno));
+    if (flock(_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        error = std::strerror(errno);
+        failure = errno == EWOULDBLOCK ? IN_USE : FAILED;
+        return false;
+    }
+    struct stat st;
+    if (fstat(_lockFd, &st) != 0) return fail(std::strerror(errno));
+    _device = uint64_t(st.st_dev);
+    _inode = uint64_t(st.st_ino);
+
     int rc = sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return fail(_db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc));
     sqlite3_extended_result_codes(_db, 1);
@@ -108,8 +125,9 @@ bool KeyValueStore::openFile(const std::string& path, std::string& error, bool& 
         return fail(message);
 
     // A file can open and still be damaged inside; find out now, not at the first save.
+    // The full check, since a quick one does not hold the key index against the table.
     sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(_db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK ||
+    if (sqlite3_prepare_v2(_db, "PRAGMA integrity_check", -1, &check, nullptr) != SQLITE_OK ||
         sqlite3_step(check) != SQLITE_ROW) {
         sqlite3_finalize(check);
         return fail(sqlite3_errmsg(_db));
@@ -119,12 +137,86 @@ bool KeyValueStore::openFile(const std::string& path, std::string& error, bool& 
     sqlite3_finalize(check);
     if (text != "ok") {
         error = text;
-        damaged = true;
+        failure = DAMAGED;
         return false;
     }
     if (!prepare(message)) return fail(message);
     _path = path;
     return true;
+}
+
+KeyValueStore::Values KeyValueStore::salvage() {
+    Values rows;
+    if (!_db) return rows;
+    // A key written twice past a damaged index: the later row holds the later value.
+    std::map<std::string, int64_t> rowOf;
+    // Forward up to the first unreadable row, then backward up to it.
+    for (const char* sql : {"SELECT key, type, value, rowid FROM kv NOT INDEXED ORDER BY rowid",
+                            "SELECT key, type, value, rowid FROM kv NOT INDEXED ORDER BY rowid DESC"}) {
+        sqlite3_stmt* scan = nullptr;
+        if (sqlite3_prepare_v2(_db, sql, -1, &scan, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(scan);
+            break;
+        }
+        int rc;
+        while ((rc = sqlite3_step(scan)) == SQLITE_ROW) {
+            auto* key = reinterpret_cast<const char*>(sqlite3_column_text(scan, 0));
+            int64_t rowid = sqlite3_column_int64(scan, 3);
+            Value v;
+            if (!key || !readValue(scan, key, v)) continue;
+            auto seen = rowOf.find(key);
+            if (seen != rowOf.end() && seen->second >= rowid) continue;
+            rowOf[key] = rowid;
+            rows[key] = std::move(v);
+        }
+        sqlite3_finalize(scan);
+        if (rc == SQLITE_DONE) break;
+    }
+    return rows;
+}
+
+bool KeyValueStore::replaceDamaged(const std::string& why) {
+    if (_replacing || _path.empty()) return false;
+    _replacing = true;
+    std::string path = _path;
+    Values rows = salvage();
+    finalize();
+
+    // An earlier damaged file keeps its name; this one takes the next free one.
+    std::string aside = path + ".corrupt";
+    for (int n = 1; n < 1000 && access(aside.c_str(), F_OK) == 0; ++n)
+        aside = path + ".corrupt." + std::to_string(n);
+    bool moved = std::rename(path.c_str(), aside.c_str()) == 0;
+    if (moved) {
+        // The journals belong to the damaged file and must not be replayed into the new one.
+        std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
+        std::rename((path + "-journal").c_str(), (aside + "-journal").c_str());
+        std::remove((path + "-shm").c_str());
+    }
+    std::string error;
+    Failure failure;
+    bool ok = moved && openFile(path, error, failure);
+    if (ok) {
+        // What was not flushed yet is newer than anything the old file held.
+        size_t recovered = rows.size();
+        for (auto& [key, v] : rows)
+            _pending.emplace(key, std::move(v));
+        ok = commitPending(error) == SQLITE_OK;
+        logTagged(TAG, "damaged database %s (%s): moved aside to %s, %zu values recovered%s", path.c_str(),
+                  why.c_str(), aside.c_str(), recovered, ok ? "" : ", but the new file cannot be written");
+    }
+    if (!ok) {
+        finalize();
+        _path = path;
+    }
+    _replacing = false;
+    return ok;
+}
+
+bool KeyValueStore::fileGone() const {
+    struct stat st;
+    if (stat(_path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    return uint64_t(st.st_dev) != _device || uint64_t(st.st_ino) != _inode;
 }
 
 bool KeyValueStore::openMemory() {
@@ -145,7 +237,7 @@ bool KeyValueStore::prepare(std::string& error) {
         sqlite3_stmt** stmt;
         const char* sql;
     } statements[] = {
-        {&_select, "SELECT type, value FROM kv WHERE key = ?1"},
+        {&_select, "SELECT key, type, value FROM kv WHERE key = ?1"},
         {&_upsert, "INSERT OR REPLACE INTO kv(key, type, value) VALUES(?1, ?2, ?3)"},
         {&_delete, "DELETE FROM kv WHERE key = ?1"},
     };
@@ -165,6 +257,9 @@ void KeyValueStore::finalize() {
     }
     if (_db) sqlite3_close_v2(_db);
     _db = nullptr;
+    // Only after SQLite let go: closing any descriptor of the file drops its POSIX locks.
+    if (_lockFd >= 0) ::close(_lockFd);
+    _lockFd = -1;
     _path.clear();
 }
 
@@ -185,23 +280,33 @@ bool KeyValueStore::fetch(const char* key, Value& out) {
     sqlite3_reset(_select);
     sqlite3_bind_text(_select, 1, key, -1, SQLITE_TRANSIENT);
     int rc = sqlite3_step(_select);
-    bool found = false;
-    if (rc == SQLITE_ROW) {
-        out.type = Type(sqlite3_column_int(_select, 0));
-        if (out.type == DATA) {
-            auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(_select, 1));
-            int n = sqlite3_column_bytes(_select, 1);
-            out.bytes.assign(p, p + (p ? n : 0));
-        } else {
-            out.number = sqlite3_column_int64(_select, 1);
-        }
-        found = true;
-    } else if (rc != SQLITE_DONE) {
-        logTagged(TAG, "cannot read \"%s\": %s", key, sqlite3_errmsg(_db));
-    }
+    bool found = rc == SQLITE_ROW && readValue(_select, key, out);
+    int code = sqlite3_extended_errcode(_db);
+    std::string error = sqlite3_errmsg(_db);
     sqlite3_reset(_select);
     sqlite3_clear_bindings(_select);
-    return found;
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) return found;
+    // The rows may still be there past a damaged index: salvage them into a new file and ask again.
+    if (isDamage(code) && replaceDamaged(error)) return fetch(key, out);
+    logTagged(TAG, "cannot read \"%s\": %s", key, error.c_str());
+    return false;
+}
+
+bool KeyValueStore::readValue(sqlite3_stmt* s, const char* key, Value& out) {
+    int64_t type = sqlite3_column_int64(s, 1);
+    if (type != BOOL && type != INTEGER && type != DATA) {
+        logTagged(TAG, "\"%s\" is stored with an unknown type %lld: ignored", key, (long long)type);
+        return false;
+    }
+    out.type = Type(type);
+    if (out.type == DATA) {
+        auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(s, 2));
+        int n = sqlite3_column_bytes(s, 2);
+        out.bytes.assign(p, p + (p ? n : 0));
+    } else {
+        out.number = sqlite3_column_int64(s, 2);
+    }
+    return true;
 }
 
 bool KeyValueStore::getBoolForKey(const char* key, bool defaultValue) {
@@ -257,18 +362,9 @@ void KeyValueStore::deleteValueForKey(const char* key) {
     _pending[key] = Value{};
 }
 
-bool KeyValueStore::flush() {
-    if (_pending.empty()) return true;
-    if (!_db) {
-        logTagged(TAG, "flush with no open database: %zu writes not saved", _pending.size());
-        return false;
-    }
-    std::string error;
-    if (!exec(_db, "BEGIN IMMEDIATE", error)) {
-        logTagged(TAG, "flush failed: %s", error.c_str());
-        return false;
-    }
-    bool ok = true;
+int KeyValueStore::commitPending(std::string& error) {
+    if (!exec(_db, "BEGIN IMMEDIATE", error)) return sqlite3_extended_errcode(_db);
+    int code = SQLITE_OK;
     for (auto& [key, v] : _pending) {
         sqlite3_stmt* s = v.type == NONE ? _delete : _upsert;
         sqlite3_reset(s);
@@ -285,22 +381,74 @@ bool KeyValueStore::flush() {
             sqlite3_bind_int64(s, 3, v.number);
         }
         int rc = sqlite3_step(s);
+        if (rc != SQLITE_DONE) {
+            code = sqlite3_extended_errcode(_db);
+            error = sqlite3_errmsg(_db);
+        }
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
-        if (rc != SQLITE_DONE) {
-            error = sqlite3_errmsg(_db);
-            ok = false;
-            break;
-        }
+        if (code != SQLITE_OK) break;
     }
-    if (ok && !exec(_db, "COMMIT", error)) ok = false;
-    if (!ok) {
+    if (code == SQLITE_OK && !exec(_db, "COMMIT", error)) code = sqlite3_extended_errcode(_db);
+    if (code != SQLITE_OK) {
         std::string ignored;
         exec(_db, "ROLLBACK", ignored);
+        return code;
+    }
+    _pending.clear();
+    return SQLITE_OK;
+}
+
+// A commit can succeed on a damaged file and still leave a value that a lookup cannot find.
+bool KeyValueStore::readsBack(const Values& written) {
+    for (auto& [key, v] : written) {
+        Value got;
+        bool found = fetch(key.c_str(), got);
+        if (found != (v.type != NONE)) return false;
+        if (found && (got.type != v.type || got.number != v.number || got.bytes != v.bytes)) return false;
+    }
+    return true;
+}
+
+bool KeyValueStore::flush() {
+    if (_pending.empty()) return true;
+    if (!_db) {
+        logTagged(TAG, "flush with no open database: %zu writes not saved", _pending.size());
+        return false;
+    }
+    if (!_path.empty() && fileGone()) {
+        // Still open, the old file gives back what it held; the new one gets it all.
+        std::string path = _path;
+        Values rows = salvage();
+        finalize();
+        std::error_code ec;
+        fs::create_directories(fs::path(path).parent_path(), ec);
+        std::string error;
+        Failure failure;
+        if (!openFile(path, error, failure)) {
+            logTagged(TAG, "database %s is gone and cannot be made again (%s): keeping values in memory only",
+                      path.c_str(), error.c_str());
+            finalize();
+            if (!openMemory()) return false;
+        } else {
+            logTagged(TAG, "database %s is gone: writing it anew with %zu values", path.c_str(), rows.size());
+        }
+        for (auto& [key, v] : rows)
+            _pending.emplace(key, std::move(v));
+    }
+    Values written = _pending;
+    std::string error;
+    int code = commitPending(error);
+    if (code == SQLITE_OK && !_path.empty() && !readsBack(written)) {
+        _pending = written;
+        code = SQLITE_CORRUPT;
+        error = "a value written does not read back";
+    }
+    if (code != SQLITE_OK && isDamage(code) && replaceDamaged(error)) code = SQLITE_OK;
+    if (code != SQLITE_OK) {
         logTagged(TAG, "flush failed, nothing saved: %s", error.c_str());
         return false;
     }
-    _pending.clear();
     // Kept for this run, but nothing reached a file: not a save.
     if (_path.empty()) {
         logTagged(TAG, "flush: the store is in memory only, nothing was written to disk");
