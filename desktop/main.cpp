@@ -142,7 +142,10 @@ int main(int argc, char** argv) {
     oden::SessionDriver driver(config);
 
     if (options.headless) {
-        if (!driver.boot()) return 1;
+        if (!driver.boot()) {
+            if (!driver.error().empty()) std::fprintf(stderr, "oden-stall: %s\n", driver.error().c_str());
+            return 1;
+        }
         int rc = 0;
         if (!flags.script.empty()) {
             oden::ScriptPlayer player(script, driver, flags.script);
@@ -162,7 +165,10 @@ int main(int argc, char** argv) {
 
     // In a window: the engine runs the frames in real time; the driver feeds
     // the script's input between them.
-    driver.prepare();
+    if (!driver.prepare()) {
+        std::fprintf(stderr, "oden-stall: %s\n", driver.error().c_str());
+        return 1;
+    }
     oden::WindowPlace place = oden::loadWindowPlace();
     if (place.valid) {
         options.windowX = place.x;
