@@ -30,6 +30,15 @@ protected:
     double untilOffer(double limit) {
         return until([this] { return offerButton() != nullptr; }, limit);
     }
+    // An offer three seconds up, tapped: the layer opens.
+    void openOffer() {
+        enterWith(3, -400);
+        untilOffer(5);
+        seconds(3);
+        Vec2 p = offerPicturePoint();
+        driver().tap(p.x, p.y);
+        ASSERT_NE(offerLayer(), nullptr);
+    }
     uint32_t _entry = 0;
 };
 
@@ -110,12 +119,7 @@ TEST_F(KexTest, AcceptAndDeclineRestartTheCooldown) {
     for (bool accept : {false, true}) {
         SCOPED_TRACE(accept ? "accept" : "decline");
         SetUp();
-        enterWith(3, -400);
-        untilOffer(5);
-        seconds(3);
-        Vec2 p = offerPicturePoint();
-        driver().tap(p.x, p.y);
-        ASSERT_NE(offerLayer(), nullptr);
+        openOffer();
         seconds(1);
         // Nothing under the layer takes a touch.
         EXPECT_FALSE(firstButtonTakesTouch());
@@ -133,11 +137,7 @@ TEST_F(KexTest, StandInVideoPaysAtItsEndAndBackClosesItWithout) {
     for (bool watch : {true, false}) {
         SCOPED_TRACE(watch ? "watched" : "closed early");
         SetUp();
-        enterWith(3, -400);
-        untilOffer(5);
-        seconds(3);
-        Vec2 p = offerPicturePoint();
-        driver().tap(p.x, p.y);
+        openOffer();
         driver().tap(-140, -145);
         ASSERT_TRUE(driver().platform().videoPlaying());
         seconds(2);
