@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +103,12 @@ RunnerFlags takeRunnerFlags(int& argc, char** argv) {
     return f;
 }
 
+volatile std::sig_atomic_t g_stop = 0;
+
+void onStopSignal(int) {
+    g_stop = 1;
+}
+
 int usageError(const std::string& why) {
     std::fprintf(stderr, "oden-stall: %s\n(oden-stall --help lists the flags)\n", why.c_str());
     return 2;
@@ -146,13 +153,18 @@ int main(int argc, char** argv) {
             if (!driver.error().empty()) std::fprintf(stderr, "oden-stall: %s\n", driver.error().c_str());
             return 1;
         }
+        // Headless runs are stopped the way a window is closed: save, then quit.
+        std::signal(SIGINT, onStopSignal);
+        std::signal(SIGTERM, onStopSignal);
         int rc = 0;
         if (!flags.script.empty()) {
             oden::ScriptPlayer player(script, driver, flags.script);
-            while (player.next()) driver.frame();
+            while (!g_stop && player.next()) driver.frame();
             rc = player.result();
+            if (g_stop && !driver.ended()) driver.quit();
         } else {
-            driver.frames(options.frames > 0 ? options.frames : 1);
+            for (int i = 0; i < (options.frames > 0 ? options.frames : 1) && !g_stop && !driver.ended(); ++i)
+                driver.frame();
             std::string why;
             if (!options.screenshot.empty() && !driver.shot(options.screenshot, &why)) {
                 std::fprintf(stderr, "oden-stall: %s\n", why.c_str());
