@@ -157,6 +157,7 @@ TEST_F(StallTest, ThreeHoursOfATappingPlayerThenTwoDaysAway) {
     // Three hours at ten frames a second; the player looks every half second.
     for (int i = 0; i < 3 * 3600 * 2; ++i) {
         play(0.5f);
+        closeNotice();
         if (gm->GetUIState() == GameMan::UI_WINDOW && gm->GetCheckoutWindow()) {
             tapAt(Vec2(0, 0));
             ++checkouts;
@@ -303,13 +304,14 @@ TEST_F(StallTest, AnHourOfPlayIsDeterministic) {
     fillPot();
     for (int i = 0; i < 3600 * 2; ++i) {
         play(0.5f);
+        closeNotice();
         if (gm->GetUIState() == GameMan::UI_WINDOW && gm->GetCheckoutWindow()) tapAt(Vec2(0, 0));
         for (Balloon* b : floatingBalloons()) tapAt(b->GetPos());
     }
     const auto* bytes = reinterpret_cast<const uint8_t*>(&record());
     uint64_t hash = 1469598103934665603ull;
     for (size_t i = 0; i < sizeof(PlayerRecordData); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-    EXPECT_EQ(hash, 0x6d4175700b240adull) << std::hex << "record hash 0x" << hash << ", money " << std::dec << record().money;
+    EXPECT_EQ(hash, 0x513adb56efe602c2ull) << std::hex << "record hash 0x" << hash << ", money " << std::dec << record().money;
 }
 
 } // namespace
