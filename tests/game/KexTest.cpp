@@ -88,8 +88,11 @@ TEST_F(KexTest, ButtonLeftAloneShowsTwoMinutesThenRestartsTheCooldown) {
     seconds(119);
     ASSERT_EQ(offerButton(), button);
     EXPECT_EQ(storedInt("StarCDtime"), startBefore);
+    // Up for the rest of its two minutes, then out by the way it came.
+    double left = (120 - button->GetShownTime()) + button->GetTravelled() / KexADVideoBTN::SPEED;
     double gone = until([this] { return offerButton() == nullptr; }, slide + 5);
-    EXPECT_NEAR(gone, 1 + slide, 0.2);
+    EXPECT_NEAR(gone, left, 0.1);
+    EXPECT_GT(gone, slide);
     EXPECT_NEAR(double(storedInt("StarCDtime")), double(now()), 1);
     EXPECT_FALSE(Kexmanager::getInstance()->offerUp);
     EXPECT_NEAR(untilOffer(400), 300, 1);
