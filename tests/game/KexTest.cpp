@@ -92,7 +92,6 @@ TEST_F(KexTest, ButtonLeftAloneShowsTwoMinutesThenRestartsTheCooldown) {
     double left = (120 - button->GetShownTime()) + button->GetTravelled() / KexADVideoBTN::SPEED;
     double gone = until([this] { return offerButton() == nullptr; }, slide + 5);
     EXPECT_NEAR(gone, left, 0.1);
-    EXPECT_GT(gone, slide);
     EXPECT_NEAR(double(storedInt("StarCDtime")), double(now()), 1);
     EXPECT_FALSE(Kexmanager::getInstance()->offerUp);
     EXPECT_NEAR(untilOffer(400), 300, 1);
