@@ -1,6 +1,9 @@
 // The game scene: layout, the back key and its quit question, the destructor.
 #include "AppFixture.h"
 
+#include "../../Classes/BalloonData.h"
+#include "../../Classes/BalloonMan.h"
+
 #include "engine/ControlButton.h"
 #include "engine/GLView.h"
 
@@ -41,7 +44,7 @@ TEST_F(GameSceneTest, LayerAndButtonRowFollowTheFrame) {
 }
 
 TEST_F(GameSceneTest, BackKeyOnTheStall) {
-    enum Start { IDLE, OWN_WINDOW_OFF };
+    enum Start { IDLE, OWN_WINDOW_OFF, NOTICE_OPEN, MENU_OPEN };
     struct Case {
         const char* name;
         Start start;
@@ -52,13 +55,26 @@ TEST_F(GameSceneTest, BackKeyOnTheStall) {
     const Case cases[] = {
         {"idle stall", IDLE, true, 0, false},
         {"platform's quit", OWN_WINDOW_OFF, false, 1, true},
+        {"a notice open", NOTICE_OPEN, false, 0, false},
+        {"a menu open", MENU_OPEN, false, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         boot();
         toIdleStall();
+        GameMan* gm = GameMan::GetInstance();
         if (c.start == OWN_WINDOW_OFF) driver().code(99);
+        if (c.start == NOTICE_OPEN) {
+            gm->NewFoodArrival(3);
+            seconds(0.6);
+            ASSERT_EQ(gm->GetUIState(), GameMan::UI_WINDOW);
+        }
+        if (c.start == MENU_OPEN) {
+            driver().tap(-216, float(game()->GetButtonRowY()));
+            seconds(0.6);
+            ASSERT_EQ(gm->GetCurrentMenu(), GameMan::MENU_SIIRE);
+        }
         DrawNode* question = game()->GetExitOverlay();
         ASSERT_NE(question, nullptr);
         driver().backKey();
@@ -66,6 +82,11 @@ TEST_F(GameSceneTest, BackKeyOnTheStall) {
         EXPECT_EQ(question->isVisible(), c.questionShown);
         EXPECT_EQ(messages("Quit"), c.quitMessages);
         EXPECT_EQ(driver().ended(), c.ended);
+        if (c.start == NOTICE_OPEN || c.start == MENU_OPEN) {
+            // The back key went one step back in the game instead.
+            seconds(1);
+            EXPECT_EQ(gm->GetUIState(), GameMan::UI_FREE);
+        }
         if (c.questionShown) {
             driver().backKey();
             driver().frame();
@@ -112,6 +133,31 @@ TEST_F(GameSceneTest, NothingElseTakesATouchWhileTheQuestionIsUp) {
     EXPECT_TRUE(firstButtonTakesTouch());
     driver().tap(offer.x, offer.y);
     EXPECT_NE(offerLayer(), nullptr);
+}
+
+TEST_F(GameSceneTest, CautionMarkFollowsAnUnreadOwnerLine) {
+    boot();
+    toIdleStall();
+    GameMan* gm = GameMan::GetInstance();
+    PlayerRecordData& r = gm->GetPlayerRecord()->data;
+    const BalloonData* withLine = nullptr;
+    for (int g = 0; g < 12 && !withLine; ++g)
+        for (const BalloonData* d = BalloonMan::GetBalloonDataArray(g); d && d->id != 0; ++d)
+            if (d->ownerLine >= 1) {
+                withLine = d;
+                break;
+            }
+    ASSERT_NE(withLine, nullptr);
+    Sprite* caution = game()->GetCaution();
+    EXPECT_FALSE(caution->isVisible());
+    r.textCount[withLine->GetGuest()][withLine->GetIndex()] = 1;
+    gm->UpdateNewOyaji();
+    driver().frame();
+    EXPECT_TRUE(caution->isVisible());
+    r.ownerLineRead[withLine->ownerLine - 1] = 1;
+    gm->UpdateNewOyaji();
+    driver().frame();
+    EXPECT_FALSE(caution->isVisible());
 }
 
 TEST_F(GameSceneTest, DestroyingAnUnbuiltSceneMakesNoGameManager) {
