@@ -7,6 +7,7 @@
 
 #include "engine/Application.h"
 #include "engine/FileUtils.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Platform.h"
 
 #include <cerrno>
@@ -201,6 +202,8 @@ int main(int argc, char** argv) {
     engine::Application* app = engine::Application::getInstance();
     if (!app) return 1;
     int rc = engine::runApplication(*app, options);
+    // Whatever was written since the last save reaches the disk.
+    engine::KeyValueStore::destroyInstance();
     if (rc == 0 && player) rc = player->result();
     return rc;
 }

@@ -128,7 +128,7 @@ bool SessionDriver::prepare() {
     }
     _platform = std::make_unique<DesktopPlatform>();
     setQuitHandler(saveAndQuit);
-    oden_main_init(nullptr, nullptr);
+    kivro_android_app_init(nullptr, nullptr);
     return true;
 }
 
