@@ -47,7 +47,7 @@ public:
         setPosition(org);
         _w = vis.width;
         _h = vis.height;
-        addChild(LayerColor::create(Color4B(8, 8, 12, 240), _w, _h), 0);
+        addChild(LayerColor::create(Color4B(8, 8, 12, 255), _w, _h), 0);
 
         // The "screen" the video plays on.
         float sw = _w * 0.86f, sh = sw * 9 / 16;
