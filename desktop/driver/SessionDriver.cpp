@@ -3,6 +3,8 @@
 #include "BalloonMan.h"
 #include "GameMan.h"
 #include "GameScene.h"
+#include "Kexmanager.h"
+#include "KivroCore.h"
 #include "PlayerRecord.h"
 #include "Splash.h"
 #include "Title.h"
@@ -309,6 +311,12 @@ void SessionDriver::tearDown() {
     KeyValueStore::destroyInstance();
     setQuitHandler(nullptr);
     _platform.reset();
+    // The next session in this process starts as a new process would.
+    kivro::KivroCore::destroyInstance();
+    Kexmanager::getInstance()->Reset();
+    GameMan::ClearFixedSeed();
+    Clock::useSystem();
+    Clock::setOffset(0);
     _booted = false;
 }
 

@@ -49,7 +49,7 @@ protected:
         engine::Director::reset();
         engine::KeyValueStore::destroyInstance();
         kivro::KivroCore::destroyInstance();
-        Kexmanager::getInstance()->ResetForTest();
+        Kexmanager::getInstance()->Reset();
         engine::SimpleAudioEngine::getInstance()->clearRecords();
         _lines.clear();
         engine::setLogSink([this](const std::string&, const std::string& l) { _lines.push_back(l); }, true);
@@ -74,7 +74,7 @@ protected:
         GameMan::ClearFixedSeed();
         kivro::KivroCore::destroyInstance();
         engine::KeyValueStore::destroyInstance();
-        Kexmanager::getInstance()->ResetForTest();
+        Kexmanager::getInstance()->Reset();
         engine::FileUtils::getInstance()->setWritablePath("");
         engine::setLogSink(nullptr);
         std::error_code ec;
@@ -101,7 +101,7 @@ protected:
         _driver.reset();
         engine::KeyValueStore::destroyInstance();
         kivro::KivroCore::destroyInstance();
-        Kexmanager::getInstance()->ResetForTest();
+        Kexmanager::getInstance()->Reset();
         boot();
     }
 
@@ -197,7 +197,7 @@ protected:
         _driver.reset();
         engine::KeyValueStore::destroyInstance();
         kivro::KivroCore::destroyInstance();
-        Kexmanager::getInstance()->ResetForTest();
+        Kexmanager::getInstance()->Reset();
         _clock = clock;
         boot(640, 1136, killed);
     }

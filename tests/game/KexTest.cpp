@@ -196,7 +196,7 @@ TEST_F(KexTest, CodesFromThePlatform) {
 }
 
 TEST_F(KexTest, CodeBeforeTheBridgeIsUpOnlyLogs) {
-    Kexmanager::getInstance()->ResetForTest();
+    Kexmanager::getInstance()->Reset();
     Java_vostrel_KivroMainActivity_KexCallC(nullptr, nullptr, 1);
     EXPECT_EQ(logged("Kex ------ Java call C 1 faild!"), 1);
     EXPECT_FALSE(Kexmanager::getInstance()->rewardBonus);

@@ -18,11 +18,11 @@ class RewardBonusTest : public StallFixture {
 protected:
     void SetUp() override {
         StallFixture::SetUp();
-        Kexmanager::getInstance()->ResetForTest();
+        Kexmanager::getInstance()->Reset();
     }
     void TearDown() override {
         StallFixture::TearDown();
-        Kexmanager::getInstance()->ResetForTest();
+        Kexmanager::getInstance()->Reset();
     }
     // Seats three guests well into a long visit, on a stall with no other arrivals.
     void seatThree() {
@@ -111,7 +111,7 @@ TEST_F(RewardBonusTest, OwedPassesSurviveARestart) {
     stopGame(); // saves
     EXPECT_EQ(KeyValueStore::getInstance()->getIntegerForKey(GameMan::BONUS_OWED_KEY, -1), 14);
     // A new process: the manager starts with nothing owed.
-    kex()->ResetForTest();
+    kex()->Reset();
     reopenStore();
     startStall();
     EXPECT_EQ(kex()->GetBonusOwed(), 14);
