@@ -311,8 +311,7 @@ void GameMan::Save() {
     if (!record) return;
     if (kivro::KivroCore::getInstance()->isPush()) {
         Reminder reminder = PickReminder();
-        // The place to schedule a local notification with it: nothing does yet.
-        (void)reminder;
+        LocalNotification::show(reminder.text, reminder.delaySeconds, REMINDER_TAG);
     }
     // Beside the record, not in it: its layout is fixed. The record's flush commits both.
     engine::KeyValueStore::getInstance()->setIntegerForKey(BONUS_OWED_KEY, Kexmanager::getInstance()->GetBonusOwed());
