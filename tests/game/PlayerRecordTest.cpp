@@ -193,6 +193,28 @@ TEST_F(PlayerRecordTest, StoredDataOfWrongSize) {
     }
 }
 
+TEST_F(PlayerRecordTest, AWholeRecordWithoutItsVersionEntryIsLoaded) {
+    PlayerRecordData saved = patternedRecord();
+    std::vector<uint8_t> bytes = bytesOf(saved);
+    KeyValueStore::getInstance()->setDataForKey("savedata", bytes);
+    KeyValueStore::getInstance()->flush();
+    auto r = load();
+    EXPECT_TRUE(logged("load version 0"));
+    EXPECT_TRUE(logged("no version stored beside a whole record"));
+    EXPECT_EQ(bytesOf(r->data), bytes);
+
+    // Not a whole record of this format: a new game, the stored bytes left alone.
+    for (size_t size : {sizeof(PlayerRecordData) - 1, sizeof(PlayerRecordData)}) {
+        std::vector<uint8_t> other = bytes;
+        other.resize(size);
+        if (size == sizeof(PlayerRecordData)) other[0] = 8;
+        KeyValueStore::getInstance()->setDataForKey("savedata", other);
+        KeyValueStore::getInstance()->flush();
+        EXPECT_EQ(load()->data.money, 0) << size;
+        EXPECT_EQ(KeyValueStore::getInstance()->getDataForKey("savedata"), other);
+    }
+}
+
 TEST_F(PlayerRecordTest, InnerVersionMismatchKeepsDataUnderCurrentVersion) {
     PlayerRecordData saved = patternedRecord();
     saved.version = 7;

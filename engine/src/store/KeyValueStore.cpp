@@ -269,7 +269,7 @@ void KeyValueStore::close() {
     finalize();
 }
 
-bool KeyValueStore::fetch(const char* key, Value& out) {
+bool KeyValueStore::fetch(const char* key, Value& out, bool mayReplace) {
     if (!key) return false;
     if (auto it = _pending.find(key); it != _pending.end()) {
         if (it->second.type == NONE) return false;
@@ -287,7 +287,7 @@ bool KeyValueStore::fetch(const char* key, Value& out) {
     sqlite3_clear_bindings(_select);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) return found;
     // The rows may still be there past a damaged index: salvage them into a new file and ask again.
-    if (isDamage(code) && replaceDamaged(error)) return fetch(key, out);
+    if (mayReplace && isDamage(code) && replaceDamaged(error)) return fetch(key, out, false);
     logTagged(TAG, "cannot read \"%s\": %s", key, error.c_str());
     return false;
 }
