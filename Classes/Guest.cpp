@@ -204,27 +204,31 @@ void Guest::Update(float dt) {
         BalloonMan* bm = gm->GetBalloonMan();
         bool exiting = IsExit();
         while ((!exiting && *_balloonTimer >= GetInterval()) || kex->rewardBonus) {
-            if (kex->rewardBonus) {
-                if (++kex->bonusCount >= 20) {
+            bool ordinary = !exiting && *_balloonTimer >= GetInterval();
+            const BalloonData* entry = nullptr;
+            if (r.potTime > *_phaseTime - t0 && bm->CanAddText()) entry = GetNewBalloonData();
+            // A bonus pass that cannot emit stays owed: it neither counts nor
+            // spins the loop, and a later update pays it.
+            if (!entry && !ordinary) break;
+            if (kex->rewardBonus && entry) {
+                if (++kex->bonusCount >= Kexmanager::BONUS_PASSES) {
                     kex->rewardBonus = false;
                     kex->bonusCount = 0;
                 }
             }
             *_balloonTimer -= GetInterval();
             bool feelChanged = false;
-            if (r.potTime > *_phaseTime - t0 && bm->CanAddText()) {
-                if (const BalloonData* entry = GetNewBalloonData()) {
-                    if (dt < 1) gm->PlaySE("SE_Balloon.ogg");
-                    bm->AddText(_seat, entry, t - (*_phaseTime + dt));
-                    *_talkCount += 1;
-                    *_ordersLeft -= 1;
-                    int feel = GetFeelLevel(*_talkCount);
-                    if (feel != _feelLevel) {
-                        _feelLevel = feel;
-                        InitSprite();
-                        _status = GUEST_FADE_IN;
-                        feelChanged = true;
-                    }
+            if (entry) {
+                if (dt < 1) gm->PlaySE("SE_Balloon.ogg");
+                bm->AddText(_seat, entry, t - (*_phaseTime + dt));
+                *_talkCount += 1;
+                *_ordersLeft -= 1;
+                int feel = GetFeelLevel(*_talkCount);
+                if (feel != _feelLevel) {
+                    _feelLevel = feel;
+                    InitSprite();
+                    _status = GUEST_FADE_IN;
+                    feelChanged = true;
                 }
             }
             if (feelChanged) break;

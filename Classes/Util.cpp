@@ -4,10 +4,18 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/Renderer.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
+
+#include <cfloat>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 namespace kivro {
 
@@ -66,6 +74,104 @@ engine::Size Util::getBlankSize() {
     }
     engine::log("Util::getBlankSize w=%f h=%f", double(blank.width), double(blank.height));
     return blank;
+}
+
+void Util::execByUrl(std::string) {}
+void Util::execTweet(std::string, std::string) {}
+void Util::execTweetWithImage(std::string, std::string, std::string) {}
+void Util::execFacebook(std::string, std::string) {}
+void Util::execFacebookWithImage(std::string, std::string, std::string) {}
+void Util::execLine(std::string, std::string) {}
+void Util::execLineWithImage(std::string, std::string, std::string) {}
+void Util::execWechat(std::string, std::string) {}
+void Util::execWechatWithImage(std::string, std::string, std::string) {}
+void Util::execWeibo(std::string, std::string) {}
+void Util::execWeiboWithImage(std::string, std::string, std::string) {}
+void Util::getAppName(std::string&) {}
+void Util::removeFile(std::string) {}
+bool Util::isInstalled(std::string) {
+    return false;
+}
+bool Util::isEnableUseNetwork() {
+    return false;
+}
+int Util::getAdIconHeight() {
+    return 0;
+}
+
+namespace {
+
+// The one capture command of the process, reused by every request.
+struct CaptureCommand {
+    bool queued = false;
+    engine::Renderer* renderer = nullptr; // the renderer it is queued on
+    Util::CaptureCallback callback;
+    std::function<void()> function;
+};
+
+CaptureCommand* captureCommand() {
+    static CaptureCommand* command = new CaptureCommand();
+    return command;
+}
+
+} // namespace
+
+void Util::captureScreen(const CaptureCallback& callback, const std::string& filename) {
+    CaptureCommand* c = captureCommand();
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    if (c->queued) {
+        // The request it replaces is never carried out; say so to its caller.
+        CaptureCallback replaced = std::move(c->callback);
+        if (replaced) replaced(false, std::string());
+        // A renderer swapped out since then never runs it.
+        if (c->renderer != renderer) c->queued = false;
+    }
+    c->callback = callback;
+    c->function = std::bind(&Util::onCaptureScreen, callback, filename);
+    if (c->queued) return;
+    c->queued = true;
+    c->renderer = renderer;
+    renderer->addCustomCommand(FLT_MAX, [c] {
+        c->queued = false;
+        c->callback = nullptr;
+        std::function<void()> run = std::move(c->function);
+        c->function = nullptr;
+        if (run) run();
+    });
+}
+
+void Util::onCaptureScreen(const CaptureCallback& callback, const std::string& filename) {
+    engine::Director* director = engine::Director::getInstance();
+    engine::GLView* view = director->getOpenGLView();
+    engine::Size frame = view ? view->getFrameSize() : engine::Size();
+    const int width = int(frame.width), height = int(frame.height);
+    bool succeeded = false;
+    std::string path;
+    std::vector<uint8_t> up;
+    if (width > 0 && height > 0 && director->getRenderer()->readPixels(0, 0, width, height, up) &&
+        up.size() == size_t(width) * size_t(height) * 4) {
+        const size_t row = size_t(width) * 4;
+        std::unique_ptr<uint8_t[]> down(new (std::nothrow) uint8_t[up.size()]);
+        if (down) {
+            // Read-back rows run bottom-up; a picture's top-down.
+            for (int r = 0; r < height; ++r)
+                std::memcpy(&down[size_t(height - 1 - r) * row], &up[size_t(r) * row], row);
+            up = std::vector<uint8_t>();
+            engine::Image image;
+            image.initWithRawData(down.get(), width, height);
+            down.reset();
+            auto* files = engine::FileUtils::getInstance();
+            if (files->isAbsolutePath(filename)) {
+                path = filename;
+            } else {
+                if (filename.find('/') != std::string::npos)
+                    engine::log("Assert failed: %s", "The existence of a relative path is not guaranteed!");
+                path = files->getWritablePath() + filename;
+            }
+            succeeded = image.saveToFile(path, false);
+        }
+    }
+    if (callback) callback(succeeded, path);
 }
 
 } // namespace kivro

@@ -1,15 +1,209 @@
-// The desktop runner: the game in a window, or headless for tests and tools
-// (see engine/Platform.h for the flags).
+// The desktop runner: the game in a window as a phone would run it, or
+// headless for tests and tools, optionally playing a script of input.
+// `oden-stall --help` lists the flags.
+#include "Script.h"
+#include "WindowPlace.h"
+#include "driver/SessionDriver.h"
+
+#include "engine/Application.h"
+#include "engine/FileUtils.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Platform.h"
 
-#include "SampleApp.h"
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// 2020-01-01 00:00:00 UTC: an earlier clock is a mistake on the command line.
+const long long EARLIEST_CLOCK = 1577836800LL;
+
+const char* const HELP =
+    "usage: oden-stall [options]\n"
+    "\n"
+    "Plays Oden Stall in a window (mouse = finger, Esc or Backspace = back, F11 = full screen,\n"
+    "minimise = background), or headless with no display.\n"
+    "\n"
+    "  --headless            run without a window: frames of 1/60 s on a virtual clock\n"
+    "  --frames N            headless: run N frames (default 1), then save and quit\n"
+    "  --screenshot FILE.png headless: save the last frame as PNG\n"
+    "  --size WxH            frame size in pixels (default 640x1136; a window: last size)\n"
+    "  --data-dir DIR        keep the save (store.sqlite) and the window place in DIR\n"
+    "  --script FILE         play the commands of FILE (headless fast, in a window in real time)\n"
+    "  --seed N              start the game's random source from N instead of the random device\n"
+    "  --clock EPOCH_SECONDS start the platform clock at this time (2020-01-01 or later)\n"
+    "  --help                show this and exit\n"
+    "\n"
+    "Script commands, one a line (# comments): wait S, tap X Y, drag X1 Y1 X2 Y2 S, back,\n"
+    "away S, code N, shot FILE.png, dump FILE.json, expect KEY OP VALUE, quit.\n"
+    "Exit status: 0 done (every expect met), 1 an expect failed or a run error, 2 a bad\n"
+    "command line or script.\n";
+
+struct RunnerFlags {
+    std::string script;
+    bool hasSeed = false;
+    unsigned long seed = 0;
+    bool hasClock = false;
+    long long clock = 0;
+    std::string error;
+};
+
+bool parseWhole(const char* s, long long lo, long long hi, long long& out) {
+    if (!s || !*s) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(s, &end, 10);
+    if (*end || errno || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+// Takes the runner's own flags out of argv; the engine's parser gets the rest.
+RunnerFlags takeRunnerFlags(int& argc, char** argv) {
+    RunnerFlags f;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        bool mine = a == "--script" || a == "--seed" || a == "--clock";
+        if (!mine) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        if (i + 1 >= argc) {
+            f.error = a + " needs a value";
+            break;
+        }
+        const char* v = argv[++i];
+        long long n = 0;
+        if (a == "--script") {
+            f.script = v;
+            if (f.script.empty()) f.error = "--script needs a file";
+        } else if (a == "--seed") {
+            if (!parseWhole(v, 0, 4294967295LL, n))
+                f.error = std::string("--seed: not a whole number 0 to 4294967295: ") + v;
+            f.hasSeed = true;
+            f.seed = (unsigned long)n;
+        } else {
+            if (!parseWhole(v, LLONG_MIN / 2, 253402300799LL, n))
+                f.error = std::string("--clock: not epoch seconds: ") + v;
+            else if (n < EARLIEST_CLOCK)
+                f.error = std::string("--clock: before 2020-01-01 (1577836800): ") + v;
+            f.hasClock = true;
+            f.clock = n;
+        }
+        if (!f.error.empty()) break;
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return f;
+}
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onStopSignal(int) {
+    g_stop = 1;
+}
+
+int usageError(const std::string& why) {
+    std::fprintf(stderr, "oden-stall: %s\n(oden-stall --help lists the flags)\n", why.c_str());
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    engine::RunOptions options = engine::parseRunOptions(argc, argv);
-#ifdef ODEN_HAVE_GAME
-    // The game's application delegate goes here once it exists; until then the
-    // game library links in but the engine sample runs.
-#endif
-    SampleApp app;
-    return engine::runApplication(app, options);
+    std::vector<char*> args(argv, argv + argc);
+    args.push_back(nullptr);
+    int n = argc;
+    RunnerFlags flags = takeRunnerFlags(n, args.data());
+    if (!flags.error.empty()) return usageError(flags.error);
+    engine::RunOptions options = engine::parseRunOptions(n, args.data());
+    if (options.help) {
+        std::fputs(HELP, stdout);
+        return 0;
+    }
+    if (!options.error.empty()) return usageError(options.error);
+
+    oden::Script script;
+    if (!flags.script.empty()) {
+        script = oden::loadScript(flags.script);
+        if (!script.error.empty()) {
+            std::fprintf(stderr, "%s\n", script.error.c_str());
+            return 2;
+        }
+    }
+
+    oden::SessionDriver::Config config;
+    config.headless = options.headless;
+    if (options.width > 0) config.width = options.width, config.height = options.height;
+    config.hasSeed = flags.hasSeed;
+    config.seed = uint32_t(flags.seed);
+    config.hasClock = flags.hasClock;
+    config.clock = flags.clock;
+    config.dataDir = options.dataDir;
+    oden::SessionDriver driver(config);
+
+    if (options.headless) {
+        if (!driver.boot()) {
+            if (!driver.error().empty()) std::fprintf(stderr, "oden-stall: %s\n", driver.error().c_str());
+            return 1;
+        }
+        // Headless runs are stopped the way a window is closed: save, then quit.
+        std::signal(SIGINT, onStopSignal);
+        std::signal(SIGTERM, onStopSignal);
+        int rc = 0;
+        if (!flags.script.empty()) {
+            oden::ScriptPlayer player(script, driver, flags.script);
+            while (!g_stop && player.next()) driver.frame();
+            rc = player.result();
+            if (g_stop && !driver.ended()) driver.quit();
+        } else {
+            for (int i = 0; i < (options.frames > 0 ? options.frames : 1) && !g_stop && !driver.ended(); ++i)
+                driver.frame();
+            std::string why;
+            if (!options.screenshot.empty() && !driver.shot(options.screenshot, &why)) {
+                std::fprintf(stderr, "oden-stall: %s\n", why.c_str());
+                rc = 1;
+            }
+            if (!driver.ended()) driver.quit();
+        }
+        return rc;
+    }
+
+    // In a window: the engine runs the frames in real time; the driver feeds
+    // the script's input between them.
+    if (!driver.prepare()) {
+        std::fprintf(stderr, "oden-stall: %s\n", driver.error().c_str());
+        return 1;
+    }
+    oden::WindowPlace place = oden::loadWindowPlace();
+    if (place.valid) {
+        options.windowX = place.x;
+        options.windowY = place.y;
+        if (options.width <= 0) options.width = place.width, options.height = place.height;
+        options.fullscreen = place.fullscreen;
+    }
+    options.onWindowClosing = [](int x, int y, int w, int h, bool fullscreen) {
+        oden::saveWindowPlace({true, x, y, w, h, fullscreen});
+    };
+    std::unique_ptr<oden::ScriptPlayer> player;
+    if (!flags.script.empty()) {
+        player = std::make_unique<oden::ScriptPlayer>(script, driver, flags.script);
+        options.frameHook = [&player] {
+            if (!player->finished()) player->next();
+        };
+    }
+    engine::Application* app = engine::Application::getInstance();
+    if (!app) return 1;
+    int rc = engine::runApplication(*app, options);
+    // Whatever was written since the last save reaches the disk.
+    engine::KeyValueStore::destroyInstance();
+    if (rc == 0 && player) rc = player->result();
+    return rc;
 }

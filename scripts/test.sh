@@ -18,3 +18,29 @@ echo "== tests"
 run_suite default
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 run_suite asan
+
+# The fuzz targets need clang's libFuzzer. Each runs for a minute from the
+# committed seeds; what it finds lands in build-fuzz, never in the seeds.
+if command -v clang++ >/dev/null 2>&1; then
+  echo "== fuzz targets (a minute each)"
+  fuzz_dir="$root/build-fuzz"
+  CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DODEN_FUZZ=ON -DODEN_SANITIZE=ON -DODEN_BENCH=OFF >/dev/null
+  cmake --build "$fuzz_dir" -j "$jobs" --target fuzz-record fuzz-store
+  for target in record store; do
+    work="$fuzz_dir/corpus-$target"
+    rm -f "$fuzz_dir/crashes/$target-"*
+    mkdir -p "$work" "$fuzz_dir/crashes"
+    SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
+      "$fuzz_dir/fuzz/fuzz-$target" -max_total_time="${ODEN_FUZZ_SECONDS:-60}" -print_final_stats=1 \
+      -artifact_prefix="$fuzz_dir/crashes/$target-" "$work" "$root/fuzz/corpus/$target" 2>&1 |
+      grep -E '^(Done|stat::number_of_executed_units)|ERROR|SUMMARY' || true
+    # grep hides libFuzzer's exit status; a crash leaves its input behind.
+    if ls "$fuzz_dir/crashes/$target-"* >/dev/null 2>&1; then
+      echo "fuzz-$target found a crash: $(ls "$fuzz_dir/crashes/$target-"*)"
+      exit 1
+    fi
+  done
+else
+  echo "== fuzz targets skipped: no clang"
+fi

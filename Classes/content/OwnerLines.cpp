@@ -10,9 +10,9 @@ const char* const OWNER_LINES[OWNER_LINE_COUNT] = {
     // 1 (guest 0: always alone?)
     "嗯，一直一个人。\n不过有这锅汤陪着，\n还有你们会来。",
     // 2 (guest 0: what is it like to have a father?)
-    "…我也有个女儿，\n跟你差不多大。\n不知道她会不会\n也这样想。",
+    "…我也有个女儿，\n比你大几岁。\n不知道她会不会\n也这样想。",
     // 3 (guest 0: where is your daughter now?)
-    "不知道呢。\n已经十年多没见了。",
+    "不知道呢。\n已经十多年没见了。",
     // 4 (guest 0: who taught you this broth?)
     "我太太。\n她煮的关东煮，\n比我好吃多了。",
     // 5 (guest 0: "I'm fine" is a lie)
@@ -24,7 +24,7 @@ const char* const OWNER_LINES[OWNER_LINE_COUNT] = {
     // 8 (guest 0: your daughter must miss you too)
     "她离开家那天，\n我连一句“路上小心”\n都没说出口。\n…谢谢你。",
     // 9 (guest 0: the old man's heater)
-    "老伯临走前交代我：\n“别让那孩子冻着了。”\n…暖和就好。",
+    "老伯托人带来的字条上写着：\n“跟那孩子说，\n要吃饱、穿暖。”\n…暖和就好。",
     // 10 (guest 1: ran away from his father)
     "你爸大概只是\n不知道怎么开口。\n当爸爸的，很多都这样。\n…我也是。",
     // 11 (guest 1: a last word at the flower shop)
@@ -54,9 +54,9 @@ const char* const OWNER_LINES[OWNER_LINE_COUNT] = {
     // 23 (guest 7: her message, "I'm fine")
     "…没什么。\n“我很好”啊…\n嘴硬这一点，\n跟她爸一个样。",
     // 24 (guest 8: supper alone, you too?)
-    "嗯。一个人的晚饭，\n我吃了十年。\n所以才开了这个摊子吧。",
+    "嗯。家散了以后，\n晚饭都是一个人吃。\n开这个摊子，\n是想让别人不用一个人吃吧。",
     // 25 (guest 8: she has learned to eat alone)
-    "…你很了不起。\n我吃了十年，\n还是学不会。\n大概是因为还在等吧。",
+    "…你很了不起。\n我一个人吃了十多年，\n还是学不会。\n大概是因为还在等吧。",
     // 26 (guest 9: are those letters?)
     "给我女儿的。\n每天收摊后写一封，\n写了十年，\n一封也没寄出去。",
     // 27 (guest 9: send it, I'll walk you to the post box)

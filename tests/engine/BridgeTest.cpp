@@ -152,6 +152,95 @@ TEST_F(BridgeTest, MisfitArgumentsAndResultsGiveZero) {
     EXPECT_TRUE(logged("unsupported signature"));
 }
 
+TEST_F(BridgeTest, Utf8AndUtf16ConvertBothWaysWithReplacements) {
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::u16string utf16;
+        std::string back; // UTF-8 of utf16
+    } cases[] = {
+        {"astral and CJK", "\xF0\x9F\x8D\xA2 oden", u"\U0001F362 oden", "\xF0\x9F\x8D\xA2 oden"},
+        {"CJK", "关东煮", u"关东煮", "关东煮"},
+        {"empty", "", u"", ""},
+        {"stray continuation", "a\x80" "b", u"a\uFFFDb",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"cut short", "a\xE5\x85", u"a\uFFFD\uFFFD", "a\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"overlong", "\xC0\xAF", u"\uFFFD", "\xEF\xBF\xBD"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD", "\xEF\xBF\xBD"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(utf8ToUtf16(c.utf8), c.utf16);
+        EXPECT_EQ(utf16ToUtf8(c.utf16), c.back);
+    }
+    // Lone surrogates from the Java side.
+    const char16_t lone[] = {u'a', char16_t(0xD83C), u'b', char16_t(0xDF62)};
+    EXPECT_EQ(utf16ToUtf8(lone, 4), "a\xEF\xBF\xBD"
+                                    "b\xEF\xBF\xBD");
+    EXPECT_EQ(utf16ToUtf8(nullptr, 3), "");
+}
+
+TEST_F(BridgeTest, FloatArgumentsAndResults) {
+    Bridge::registerStatic("net/nend/NendModule/NendIconModule", "createNADIconViewMulti", "(FI)V",
+                           [](const BridgeArgs& a) {
+                               EXPECT_EQ(a[0].type(), BridgeValue::FLOAT);
+                               EXPECT_FLOAT_EQ(a[0].asFloat(), 960.5f);
+                               EXPECT_EQ(a[1].asInt(), 4);
+                               return BridgeValue();
+                           });
+    Bridge::registerStatic("t/T", "half", "(F)F",
+                           [](const BridgeArgs& a) { return BridgeValue(a[0].asFloat() / 2); });
+    EXPECT_TRUE(Bridge::callStatic("net/nend/NendModule/NendIconModule", "createNADIconViewMulti", "(FI)V",
+                                   {960.5f, 4}));
+    BridgeValue r;
+    ASSERT_TRUE(Bridge::callStatic("t/T", "half", "(F)F", {3.0f}, &r));
+    EXPECT_FLOAT_EQ(r.asFloat(), 1.5f);
+    // An int is no float.
+    _lines.clear();
+    ASSERT_TRUE(Bridge::callStatic("t/T", "half", "(F)F", {3}, &r));
+    EXPECT_EQ(r.asFloat(), 0.0f);
+    EXPECT_EQ(logLines().size(), 1u);
+}
+
+namespace {
+struct Thing {
+    virtual ~Thing() { BridgeIdentity::forget(this); }
+};
+struct Other {};
+} // namespace
+
+TEST_F(BridgeTest, IdentitiesAreSmallNeverZeroAndForgottenWithTheirObject) {
+    size_t before = BridgeIdentity::liveCount();
+    EXPECT_EQ(BridgeIdentity::of<Thing>(nullptr), 0);
+    EXPECT_EQ(BridgeIdentity::find<Thing>(0), nullptr);
+    int32_t a, b;
+    {
+        Thing one, two;
+        a = BridgeIdentity::of(&one);
+        b = BridgeIdentity::of(&two);
+        EXPECT_GT(a, 0);
+        EXPECT_GT(b, 0);
+        EXPECT_NE(a, b);
+        EXPECT_EQ(BridgeIdentity::of(&one), a); // the same object keeps its identity
+        EXPECT_EQ(BridgeIdentity::find<Thing>(a), &one);
+        EXPECT_EQ(BridgeIdentity::find<Thing>(b), &two);
+        // Asked for as another type, an identity finds nothing.
+        EXPECT_EQ(BridgeIdentity::find<Other>(a), nullptr);
+        EXPECT_EQ(BridgeIdentity::find<Thing>(a ^ 0x40000000), nullptr);
+        EXPECT_EQ(BridgeIdentity::find<Thing>(-a), nullptr);
+    }
+    EXPECT_EQ(BridgeIdentity::find<Thing>(a), nullptr);
+    EXPECT_EQ(BridgeIdentity::find<Thing>(b), nullptr);
+    EXPECT_EQ(BridgeIdentity::liveCount(), before);
+    // A new object at the same address gets a new identity; the old one stays dead.
+    Thing again;
+    int32_t c = BridgeIdentity::of(&again);
+    EXPECT_NE(c, a);
+    EXPECT_NE(c, b);
+    EXPECT_EQ(BridgeIdentity::find<Thing>(a), nullptr);
+}
+
 #ifdef ODEN_HAVE_JNI
 
 namespace {
@@ -179,6 +268,15 @@ public class Platform {
     public static boolean not(boolean z) { return !z; }
     public static long twice(long j) { return j * 2; }
     public static int boom() { throw new IllegalStateException("boom"); }
+    public static String units(String s) {
+        StringBuilder b = new StringBuilder();
+        for (int i = 0; i < s.length(); ++i) b.append(Integer.toHexString(s.charAt(i))).append(' ');
+        return b.toString().trim();
+    }
+    public static String oden() { return "\uD83C\uDF62\u5173\u4E1C\u716E"; }
+    public static String lone() { return "a\uD83Cb"; }
+    public static String none() { return null; }
+    public static float half(float f) { return f / 2; }
 }
 )";
 
@@ -221,6 +319,20 @@ std::string exerciseJavaVM(const std::string& home, const std::string& classes) 
     expect(Bridge::callStatic(P, "boom", "()I", {}, &r) && r.type() == BridgeValue::INT && r.asInt() == 0,
            "a throwing method should give 0");
     expect(!env->ExceptionCheck(), "exception left pending");
+    // Texts cross as UTF-16 both ways; bad bytes and lone surrogates become U+FFFD, null becomes "".
+    const char* UNITS = "(Ljava/lang/String;)Ljava/lang/String;";
+    expect(Bridge::callStatic(P, "units", UNITS, {"🍢关东煮"}, &r) && r.asString() == "d83c df62 5173 4e1c 716e",
+           "emoji and CJK arrived as " + r.asString());
+    expect(Bridge::callStatic(P, "units", UNITS, {"o\xFF" "den"}, &r) && r.asString() == "6f fffd 64 65 6e",
+           "an invalid byte arrived as " + r.asString());
+    expect(Bridge::callStatic(P, "oden", "()Ljava/lang/String;", {}, &r) && r.asString() == "🍢关东煮",
+           "emoji and CJK came back as " + r.asString());
+    expect(Bridge::callStatic(P, "lone", "()Ljava/lang/String;", {}, &r) && r.asString() == "a\xEF\xBF\xBD" "b",
+           "a lone surrogate came back as " + r.asString());
+    expect(Bridge::callStatic(P, "none", "()Ljava/lang/String;", {}, &r) && r.type() == BridgeValue::STRING &&
+               r.asString().empty(),
+           "null did not come back empty");
+    expect(Bridge::callStatic(P, "half", "(F)F", {5.0f}, &r) && r.asFloat() == 2.5f, "float");
     Bridge::Method m;
     expect(!Bridge::getStaticMethodInfo(m, P, "add", "(JJ)J"), "wrong signature found");
     expect(!Bridge::getStaticMethodInfo(m, "odentest/Missing", "add", "(II)I"), "missing class found");

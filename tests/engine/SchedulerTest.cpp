@@ -1,10 +1,13 @@
-#include "engine/Node.h"
 #include "engine/Scheduler.h"
+#include "engine/Director.h"
+#include "engine/Node.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace engine;
@@ -64,13 +67,15 @@ TEST(SchedulerTest, CallbacksStayWholeWhileTheyChangeTheScheduler) {
     // Long enough to live on the heap: a freed capture shows under the sanitizer.
     std::string note(64, 'x');
     r.s.scheduleUpdate(&t[0], 0, false, [&, note](float) {
-        for (int i = 0; i < 200; ++i) r.s.scheduleUpdate(&r.targets[1] + (i % 7), i, false, r.say("more"));
+        for (int i = 0; i < 200; ++i)
+            r.s.scheduleUpdate(&r.targets[1] + (i % 7), i, false, r.say("more"));
         r.s.scheduleUpdate(&t[0], 1000, false, r.say("replaced"));
         seen = note;
     });
     r.s.schedule(
         [&, note](float) {
-            for (int i = 0; i < 200; ++i) r.s.schedule(r.say("timer"), &t[1], 0, 0, 1, false, std::to_string(i));
+            for (int i = 0; i < 200; ++i)
+                r.s.schedule(r.say("timer"), &t[1], 0, 0, 1, false, std::to_string(i));
             r.s.unscheduleAllForTarget(&t[2]);
             seen += note;
         },
@@ -118,4 +123,44 @@ TEST(SchedulerTest, TimerWithRepeatTwoRunsThreeTimes) {
     // The delay of 0.25 s, then every 0.5 s: frames 15, 45 and 75; then it is gone.
     EXPECT_EQ(frames, (std::vector<int>{15, 45, 75}));
     EXPECT_FALSE(r.s.isScheduled("t", &r.targets[0]));
+}
+
+TEST(EngineThreadTest, WorkFromOtherThreadsRunsOnTheEngineThreadAtTheNextFrame) {
+    Director::reset();
+    Director* d = Director::getInstance();
+    d->step(0); // this thread runs the frames
+    std::vector<int> order;
+    std::vector<std::thread::id> where;
+    d->runOnEngineThread([&] { order.push_back(0); }); // here: at once
+    EXPECT_EQ(order, std::vector<int>{0});
+    std::vector<std::thread> others;
+    std::atomic<bool> sawEngineThread{false};
+    for (int t = 0; t < 4; ++t)
+        others.emplace_back([&, t] {
+            if (d->isEngineThread()) sawEngineThread = true;
+            for (int i = 0; i < 100; ++i)
+                d->runOnEngineThread([&, t] {
+                    order.push_back(1 + t);
+                    where.push_back(std::this_thread::get_id());
+                });
+        });
+    for (auto& th : others)
+        th.join();
+    EXPECT_FALSE(sawEngineThread);
+    EXPECT_EQ(order.size(), 1u);
+    // Work queued by queued work waits for the frame after.
+    d->getScheduler()->performInEngineThread(
+        [&] { d->getScheduler()->performInEngineThread([&] { order.push_back(9); }); });
+    d->step(1.0f / 60);
+    EXPECT_EQ(order.size(), 401u);
+    for (auto& id : where)
+        EXPECT_EQ(id, std::this_thread::get_id());
+    d->step(1.0f / 60);
+    EXPECT_EQ(order.back(), 9);
+    // A reset drops what was queued.
+    d->getScheduler()->performInEngineThread([&] { order.push_back(10); });
+    Director::reset();
+    Director::getInstance()->step(0);
+    EXPECT_EQ(order.back(), 9);
+    Director::reset();
 }

@@ -1,5 +1,6 @@
 // Form of the content tables: sizes, limits, the fixed texts and the
-// balloon data values. Wording is not checked here.
+// balloon data values, and the few wording rules every text keeps (teasers
+// that tell balloons apart, Mainland words, one ellipsis).
 
 #include <gtest/gtest.h>
 
@@ -517,4 +518,92 @@ TEST(ContentTablesTest, CreditsAreValidUtf8)
     EXPECT_FALSE(lines.empty());
     for (const std::string& line : lines)
         EXPECT_GE(CountCodePoints(line), 0) << line;
+}
+
+namespace {
+
+// A teaser as the eye reads it on a balloon: the words without the marks.
+std::string TeaserWords(const std::string& teaser)
+{
+    static const char* const MARKS[] = {"…", "！", "？", "，", "。", "、", "～"};
+    std::string s = teaser;
+    for (const char* mark : MARKS) {
+        size_t len = std::strlen(mark);
+        for (size_t at = s.find(mark); at != std::string::npos; at = s.find(mark))
+            s.erase(at, len);
+    }
+    return s;
+}
+
+// Every text a player reads: the tables and the words the pictures carry.
+// The picture lines are read into *lines, which must outlive the result.
+std::vector<Text> AllTextsAndPictureWords(std::vector<std::string>* lines)
+{
+    std::vector<Text> all = AllTexts();
+    std::vector<std::string> names;
+    for (const char* name : {"help.txt", "endings.txt", "credits.txt", "captions.txt"}) {
+        size_t before = lines->size();
+        EXPECT_TRUE(ReadLines(name, lines)) << AssetTextPath(name);
+        names.resize(lines->size(), name);
+        EXPECT_GT(lines->size(), before) << name;
+    }
+    for (size_t i = 0; i < lines->size(); ++i)
+        all.push_back({names[i], (*lines)[i].c_str()});
+    return all;
+}
+
+}
+
+TEST(ContentTablesTest, BalloonsOfOneGuestCanBeToldApart)
+{
+    for (int g = 0; g < GUEST_COUNT; ++g) {
+        std::set<std::string> seen;
+        for (int i = 1; i < STORY_LIST_LENGTHS[g]; ++i) {
+            std::string words = TeaserWords(STORY_TEASERS[g][i]);
+            EXPECT_TRUE(seen.insert(words).second)
+                << "teaser " << (g + 1) * 1000 + i << " \"" << STORY_TEASERS[g][i] << "\" repeats another";
+        }
+    }
+    // guests greeting alike may sit side by side; their balloons must still differ
+    for (int a = 0; a < GUEST_COUNT; ++a) {
+        for (int b = a + 1; b < GUEST_COUNT; ++b) {
+            if (std::strcmp(GUEST_PROFILES[a][PROFILE_APPEAR], GUEST_PROFILES[b][PROFILE_APPEAR]) != 0)
+                continue;
+            for (int i = 1; i < STORY_LIST_LENGTHS[a]; ++i)
+                for (int j = 1; j < STORY_LIST_LENGTHS[b]; ++j)
+                    EXPECT_NE(TeaserWords(STORY_TEASERS[a][i]), TeaserWords(STORY_TEASERS[b][j]))
+                        << "teasers " << (a + 1) * 1000 + i << " and " << (b + 1) * 1000 + j;
+        }
+    }
+}
+
+// Mainland usage, one ellipsis. The fixed lines (arrivals, leavings, owner
+// line 5) keep their own wording and are the only ones allowed 喔, 啰 and ・.
+TEST(ContentTablesTest, TextsKeepMainlandUsageAndOneEllipsis)
+{
+    // words with no Mainland use in these texts (前辈, 合格 or 同期 have one, elsewhere)
+    static const char* const NEVER[] = {
+        "……", "...", "传讯息", "群组", "暖暖包", "底片", "公车", "重考", "顾店", "便当",
+        "设定", "量表", "干瓢", "小小声", "代班",
+    };
+    static const char* const FIXED_ONLY[] = {"喔", "啰", "・"};
+    std::set<std::string> fixed = {OWNER_LINES[5]};
+    for (int g = 0; g < GUEST_COUNT; ++g) {
+        fixed.insert(GUEST_PROFILES[g][PROFILE_APPEAR]);
+        fixed.insert(GUEST_PROFILES[g][PROFILE_CHECK]);
+    }
+    std::vector<std::string> pictureLines;
+    for (const Text& t : AllTextsAndPictureWords(&pictureLines)) {
+        std::string text = t.text;
+        for (const char* word : NEVER)
+            EXPECT_EQ(text.find(word), std::string::npos) << t.where << " says " << word << ": " << text;
+        if (fixed.count(text))
+            continue;
+        // 啰嗦 is a word of its own
+        std::string free = text;
+        for (size_t at = free.find("啰嗦"); at != std::string::npos; at = free.find("啰嗦"))
+            free.erase(at, std::strlen("啰嗦"));
+        for (const char* mark : FIXED_ONLY)
+            EXPECT_EQ(free.find(mark), std::string::npos) << t.where << " says " << mark << ": " << text;
+    }
 }

@@ -277,14 +277,19 @@ TEST_F(GameManTest, NoticeQueueShowsOneRequestPerIdleFrame) {
                                                         {GameMan::WINDOW_ENDING, 4}}));
     EXPECT_FALSE(gm->CanExit());
 
-    gm->Update(0);
-    EXPECT_EQ(gm->GetWindowRequests().size(), 3u);
-    EXPECT_EQ(gm->GetWindowRequests().front()->type, GameMan::WINDOW_REGULAR_UP);
-    gm->Update(0);
-    gm->Update(0);
+    // One a frame, each once the one before was closed.
+    for (size_t left : {3u, 2u, 1u}) {
+        gm->Update(0);
+        EXPECT_EQ(gm->GetWindowRequests().size(), left);
+        EXPECT_EQ(gm->GetUIState(), GameMan::UI_WINDOW);
+        gm->Update(0);
+        EXPECT_EQ(gm->GetWindowRequests().size(), left) << "nothing more while a window is up";
+        EXPECT_TRUE(gm->OnBackKey());
+    }
+    // The ending has no window; the stall stays free.
     gm->Update(0);
     EXPECT_TRUE(gm->GetWindowRequests().empty());
-    EXPECT_TRUE(gm->CanExit());
+    EXPECT_EQ(gm->GetPropertyWindow(), nullptr);
 }
 
 TEST_F(GameManTest, CheckoutBlocksExitAndTakesTheBackKey) {

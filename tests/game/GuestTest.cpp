@@ -138,8 +138,11 @@ TEST_F(GuestTest, VisitFromFadeInToGone) {
     EXPECT_EQ(rec.guestPoints[3], rank + 1);
     play(1.5f); // the collect animation ends and the balloon is gone
     EXPECT_TRUE(game()->GetBalloonMan()->GetBalloons().empty());
-    // Notices wait for the stall to be idle; drop them so the checkout can start.
-    while (!game()->GetWindowRequests().empty()) play(0.1f);
+    // Notices wait for the stall to be idle; close them so the checkout can start.
+    while (!game()->GetWindowRequests().empty() || game()->GetPropertyWindow()) {
+        play(0.1f);
+        closeNotice();
+    }
     play(0.2f);
     EXPECT_EQ(g->GetStatus(), Guest::GUEST_CHECKOUT);
     EXPECT_EQ(game()->GetUIState(), GameMan::UI_WINDOW);

@@ -374,7 +374,7 @@ TEST_F(StallTest, AnHourOfPlayIsDeterministic) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(&record());
     uint64_t hash = 1469598103934665603ull;
     for (size_t i = 0; i < sizeof(PlayerRecordData); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-    EXPECT_EQ(hash, 0x6d4175700b240adull) << std::hex << "record hash 0x" << hash << ", money " << std::dec << record().money;
+    EXPECT_EQ(hash, 0x513adb56efe602c2ull) << std::hex << "record hash 0x" << hash << ", money " << std::dec << record().money;
 }
 
 } // namespace

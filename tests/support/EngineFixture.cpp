@@ -21,6 +21,7 @@ void EngineFixture::TearDown() {
     Director::reset();
     setLogSink(nullptr);
     Clock::useSystem();
+    Clock::setOffset(0);
     if (!_tmp.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(_tmp, ec);

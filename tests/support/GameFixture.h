@@ -37,6 +37,11 @@ protected:
     // Closes the store (flushing it) and opens the same file again.
     void reopenStore();
 
+    // A new record opens the help at once. Tests of other things start with it
+    // closed (the record untouched, no free pot); set this before starting to keep it.
+    bool _keepFirstHelp = false;
+    void closeFirstHelpUnlessKept();
+
     GameMan* _game = nullptr;
     engine::Layer* _layer = nullptr;
     std::string _storePath;

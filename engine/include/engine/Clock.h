@@ -22,6 +22,12 @@ public:
     static void advance(double seconds);
     static void useSystem();
     static bool isFixed();
+
+    // Seconds added to whatever the clock reads, fixed or system: a session
+    // that skips ahead (time away) or starts at a chosen moment in real time.
+    static void setOffset(double seconds);
+    static void addOffset(double seconds);
+    static double getOffset();
 };
 
 } // namespace engine

@@ -11,7 +11,10 @@
 
 #include "engine/Types.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace engine {
 
@@ -44,6 +47,9 @@ public:
     // Takes effect at the start of the next frame.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return _running; }
+    // The scene the player is being shown or led to: a pending scene, the
+    // incoming one of a running fade, else the running scene.
+    Scene* getPresentedScene() const;
 
     // Frame loop stop and start (going to the background and back).
     void stopAnimation() { _animating = false; }
@@ -61,6 +67,12 @@ public:
     float getDeltaTime() const { return _dt; }
     unsigned getTotalFrames() const { return _frames; }
 
+    // The thread that runs the frames (until the first frame, the one that made the director).
+    bool isEngineThread() const { return std::this_thread::get_id() == _engineThread.load(); }
+    // On the engine's thread `fn` runs at once; from any other thread it is
+    // queued and runs at the start of the next frame.
+    void runOnEngineThread(std::function<void()> fn);
+
     Scheduler* getScheduler() const { return _scheduler.get(); }
     ActionManager* getActionManager() const { return _actions.get(); }
     EventDispatcher* getEventDispatcher() const { return _events.get(); }
@@ -68,6 +80,11 @@ public:
     Renderer* getRenderer() const { return _renderer; }
     void setRenderer(Renderer* renderer);
     void setClearColor(const Color4B& c) { _clear = c; }
+    // Off: frames run without drawing (a headless session that wants no pixels).
+    void setDrawEnabled(bool on) { _drawEnabled = on; }
+    bool isDrawEnabled() const { return _drawEnabled; }
+    // Draws the running scene as it stands, without running a frame.
+    void drawFrame() { drawScene(); }
 
     // True while a fade transition runs; touches are not delivered then.
     bool isInTransition() const;
@@ -96,8 +113,10 @@ private:
     double _animationInterval = 1.0 / 60;
     bool _animating = true;
     bool _ended = false;
+    bool _drawEnabled = true;
     float _dt = 0;
     unsigned _frames = 0;
+    std::atomic<std::thread::id> _engineThread{std::this_thread::get_id()};
 };
 
 // Fades the running scene out to a colour and the new scene in, over `duration` seconds.

@@ -8,8 +8,8 @@
 //
 // Windowed: frames in real time at the director's animation interval; mouse and
 // fingers become touches, Esc and Backspace the back key, minimise and restore
-// the background and foreground callbacks; closing the window, SIGINT and
-// SIGTERM call the quit handler. Headless: N frames of 1/60 s with no display,
+// the background and foreground callbacks, F11 full screen (letterboxed);
+// closing the window, SIGINT and SIGTERM call the quit handler. Headless: N frames of 1/60 s with no display,
 // optionally rendered by the software renderer and the last one saved as PNG.
 #pragma once
 
@@ -30,6 +30,17 @@ struct RunOptions {
     std::string dataDir;       // writable directory (the store lives there)
     bool help = false;
     std::string error; // set when the command line was not understood
+
+    // Window only. Where the window opens (INT_MIN: centred) and at what size
+    // (0: as width/height above); whether it opens full screen.
+    int windowX = kCentred, windowY = kCentred;
+    bool fullscreen = false;
+    // Called before each frame the window loop runs (input, scripted steps).
+    std::function<void()> frameHook;
+    // Called once as the window closes, with its last windowed place and size.
+    std::function<void(int x, int y, int width, int height, bool fullscreen)> onWindowClosing;
+
+    static constexpr int kCentred = -2147483647 - 1;
 };
 
 // Flags: --headless, --frames N, --screenshot FILE.png, --size WxH, --data-dir DIR, --help.
@@ -45,6 +56,12 @@ int runApplication(Application& app, const RunOptions& options);
 void setQuitHandler(std::function<void()> handler);
 // Runs the quit handler (or the default).
 void requestQuit();
+
+// A yes/no question from the platform: a native message box over the window,
+// or yes at once when there is no window (headless).
+bool askYesNo(const std::string& title, const std::string& message);
+// True while a window run is in progress.
+bool hasWindow();
 
 // SDL's software renderer on an offscreen surface of width x height pixels, no
 // display needed (screenshots, tests, benchmarks). Null when SDL cannot make one.

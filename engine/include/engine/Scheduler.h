@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,8 +29,14 @@ public:
     void resumeTarget(void* target);
     bool isTargetPaused(void* target) const;
 
-    // Runs one frame's worth of updates and timers.
+    // Runs one frame's worth of queued functions, updates and timers.
     void update(float dt);
+
+    // Safe from any thread: `fn` runs on the engine's thread at the start of the
+    // next update, in the order queued.
+    void performInEngineThread(std::function<void()> fn);
+    // Drops queued functions without running them (tests, teardown).
+    void discardQueuedFunctions();
 
     void setTimeScale(float s) { _timeScale = s; }
     float getTimeScale() const { return _timeScale; }
@@ -69,6 +76,8 @@ private:
     size_t _deadUpdates = 0, _deadTimers = 0;
     bool _unsorted = false;
     float _timeScale = 1.0f;
+    std::mutex _queueMutex;
+    std::vector<std::function<void()>> _queued;
     int _updateDepth = 0; // above 1 only if a callback runs a frame itself
 
     TargetEntries* entriesOf(const void* target);

@@ -34,6 +34,8 @@ const char* typeName(BridgeValue::Type t) {
         return "int";
     case BridgeValue::LONG:
         return "long";
+    case BridgeValue::FLOAT:
+        return "float";
     case BridgeValue::STRING:
         return "string";
     }
@@ -61,6 +63,8 @@ BridgeValue zeroOf(BridgeValue::Type t) {
         return BridgeValue(int32_t(0));
     case BridgeValue::LONG:
         return BridgeValue(int64_t(0));
+    case BridgeValue::FLOAT:
+        return BridgeValue(0.0f);
     case BridgeValue::STRING:
         return BridgeValue(std::string());
     case BridgeValue::VOID:
@@ -88,6 +92,10 @@ bool parseSignature(const std::string& sig, std::vector<BridgeValue::Type>& para
             return true;
         case 'J':
             t = BridgeValue::LONG;
+            ++i;
+            return true;
+        case 'F':
+            t = BridgeValue::FLOAT;
             ++i;
             return true;
         case 'V':

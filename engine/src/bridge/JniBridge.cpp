@@ -6,7 +6,7 @@
 #include "engine/Log.h"
 
 #ifdef ODEN_HAVE_JNI
-#include <jni.h>
+#include "bridge/JniDetail.h"
 #endif
 
 namespace engine {
@@ -35,6 +35,25 @@ bool clearException(JNIEnv* env) {
 }
 
 } // namespace
+
+namespace bridge {
+
+jstring newJavaString(JNIEnv* env, const std::string& text) {
+    std::u16string units = utf8ToUtf16(text);
+    static_assert(sizeof(jchar) == sizeof(char16_t), "jchar is a UTF-16 unit");
+    return env->NewString(reinterpret_cast<const jchar*>(units.data()), jsize(units.size()));
+}
+
+std::string fromJavaString(JNIEnv* env, jstring s) {
+    if (!s) return std::string();
+    jsize n = env->GetStringLength(s);
+    std::u16string units(size_t(n), u'\0');
+    if (n > 0) env->GetStringRegion(s, 0, n, reinterpret_cast<jchar*>(&units[0]));
+    if (clearException(env)) return std::string();
+    return utf16ToUtf8(units);
+}
+
+} // namespace bridge
 
 bool Bridge::setJavaVM(void* vm) {
     g_vm = static_cast<JavaVM*>(vm);
@@ -89,8 +108,17 @@ BridgeValue jniCall(const Bridge::Method::Target& target, const std::vector<Brid
         case BridgeValue::LONG:
             values[i].j = args[i].asLong();
             break;
+        case BridgeValue::FLOAT:
+            values[i].f = args[i].asFloat();
+            break;
         case BridgeValue::STRING:
-            values[i].l = env->NewStringUTF(args[i].asString().c_str());
+            values[i].l = newJavaString(env, args[i].asString());
+            if (clearException(env) || !values[i].l) {
+                for (jstring made : strings)
+                    env->DeleteLocalRef(made);
+                logTagged(TAG, "cannot make a Java string; not called");
+                return zeroOf(result);
+            }
             strings.push_back(static_cast<jstring>(values[i].l));
             break;
         case BridgeValue::VOID:
@@ -113,15 +141,13 @@ BridgeValue jniCall(const Bridge::Method::Target& target, const std::vector<Brid
     case BridgeValue::LONG:
         out = BridgeValue(int64_t(env->CallStaticLongMethodA(cls, id, a)));
         break;
+    case BridgeValue::FLOAT:
+        out = BridgeValue(float(env->CallStaticFloatMethodA(cls, id, a)));
+        break;
     case BridgeValue::STRING: {
         auto s = static_cast<jstring>(env->CallStaticObjectMethodA(cls, id, a));
         std::string text;
-        if (s && !env->ExceptionCheck()) {
-            if (const char* chars = env->GetStringUTFChars(s, nullptr)) {
-                text = chars;
-                env->ReleaseStringUTFChars(s, chars);
-            }
-        }
+        if (s && !env->ExceptionCheck()) text = fromJavaString(env, s);
         if (s) env->DeleteLocalRef(s);
         out = BridgeValue(std::move(text));
         break;

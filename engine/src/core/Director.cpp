@@ -158,6 +158,7 @@ void Director::reset() {
     d->_events->removeAllEventListeners();
     d->_actions->removeAllActions();
     d->_scheduler->unscheduleAll();
+    d->_scheduler->discardQueuedFunctions();
     if (d->_view) {
         d->_view->release();
         d->_view = nullptr;
@@ -165,6 +166,7 @@ void Director::reset() {
     d->_renderer = d->_nullRenderer.get();
     d->_animating = true;
     d->_ended = false;
+    d->_drawEnabled = true;
     d->_frames = 0;
     d->_dt = 0;
     d->_animationInterval = 1.0 / 60;
@@ -267,19 +269,34 @@ void Director::setNextScene() {
 
 bool Director::isInTransition() const { return dynamic_cast<TransitionFade*>(_running) != nullptr; }
 
+Scene* Director::getPresentedScene() const {
+    Scene* s = _next ? _next : _running;
+    if (auto* fade = dynamic_cast<TransitionFade*>(s)) return fade->inScene();
+    return s;
+}
+
 void Director::mainLoop(float dt) {
     if (!_animating) return;
     step(dt);
 }
 
+void Director::runOnEngineThread(std::function<void()> fn) {
+    if (!fn) return;
+    if (isEngineThread())
+        fn();
+    else
+        _scheduler->performInEngineThread(std::move(fn));
+}
+
 void Director::step(float dt) {
+    _engineThread = std::this_thread::get_id();
     _dt = dt;
     _events->processQueuedInput();
     if (_next) setNextScene();
     _scheduler->update(dt);
     _actions->update(dt);
     if (_next) setNextScene();
-    drawScene();
+    if (_drawEnabled) drawScene();
     AutoreleasePool::getInstance()->clear();
     ++_frames;
 }

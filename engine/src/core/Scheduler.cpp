@@ -189,7 +189,26 @@ void Scheduler::purgeDead() {
     _deadUpdates = _deadTimers = 0;
 }
 
+void Scheduler::performInEngineThread(std::function<void()> fn) {
+    if (!fn) return;
+    std::lock_guard<std::mutex> lock(_queueMutex);
+    _queued.push_back(std::move(fn));
+}
+
+void Scheduler::discardQueuedFunctions() {
+    std::vector<std::function<void()>> dropped;
+    std::lock_guard<std::mutex> lock(_queueMutex);
+    dropped.swap(_queued);
+}
+
 void Scheduler::update(float dt) {
+    // Taken out under the lock and run without it, so queued work may queue more (for the next frame).
+    std::vector<std::function<void()>> queued;
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        queued.swap(_queued);
+    }
+    for (auto& fn : queued) fn();
     dt *= _timeScale;
     if (_unsorted && _updateDepth == 0) {
         std::stable_sort(_updates.begin(), _updates.end(),

@@ -22,6 +22,9 @@ void applyDataDir(const RunOptions& options);
 void tearDownEngine();
 
 int runHeadless(Application& app, const RunOptions& options);
+// False when no window is open; otherwise asks and sets `answer`.
+bool windowAskYesNo(const std::string& title, const std::string& message, bool& answer);
+bool windowIsOpen();
 int runWindowed(Application& app, const RunOptions& options);
 
 } // namespace detail

@@ -17,6 +17,10 @@ namespace engine::detail {
 
 namespace {
 
+#ifdef ODEN_HAVE_WINDOW
+SDL_Window* g_window = nullptr;
+#endif
+
 const char* const kNoDisplay = "no display: run with --headless --frames N --screenshot out.png";
 
 // Mouse and fingers share the dispatcher's touch ids: 0 is the mouse.
@@ -50,6 +54,8 @@ private:
         return KeyCode::KEY_SPACE;
     case SDLK_MENU:
         return KeyCode::KEY_MENU;
+    case SDLK_F12:
+        return KeyCode::KEY_F12;
     default:
         return KeyCode::KEY_OTHER;
     }
@@ -98,8 +104,22 @@ int runWindowed(Application& app, const RunOptions& o) {
             w = int(w * k), h = int(h * k);
         }
     }
-    SDL_Window* window = SDL_CreateWindow("Oden Stall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    int wx = o.windowX == RunOptions::kCentred ? int(SDL_WINDOWPOS_CENTERED) : o.windowX;
+    int wy = o.windowY == RunOptions::kCentred ? int(SDL_WINDOWPOS_CENTERED) : o.windowY;
+    if (o.windowX != RunOptions::kCentred && o.windowY != RunOptions::kCentred) {
+        // A place remembered from another screen layout must still show the window.
+        SDL_Rect all{0, 0, 0, 0};
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect b;
+            if (SDL_GetDisplayBounds(i, &b) == 0) SDL_UnionRect(&all, &b, &all);
+        }
+        SDL_Rect win{wx, wy, w, h}, seen;
+        if (!SDL_IntersectRect(&all, &win, &seen) || seen.w < 64 || seen.h < 64)
+            wx = wy = int(SDL_WINDOWPOS_CENTERED);
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* window = SDL_CreateWindow("Oden Stall", wx, wy, w, h, flags);
     if (!window) {
         std::fprintf(stderr, "%s (%s)\n", kNoDisplay, SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -111,6 +131,7 @@ int runWindowed(Application& app, const RunOptions& o) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return 1;
     }
+    g_window = window;
     logTagged("Platform", "window %dx%d on %s, renderer %s%s", w, h, SDL_GetCurrentVideoDriver(),
               renderer->driverName(), renderer->isSoftware() ? " (software)" : "");
 
@@ -134,6 +155,15 @@ int runWindowed(Application& app, const RunOptions& o) {
     const Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
 
+    // The last windowed place and size, kept while full screen for the close report.
+    int keptX = 0, keptY = 0, keptW = w, keptH = h;
+    SDL_GetWindowPosition(window, &keptX, &keptY);
+    auto isFullscreen = [&] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
+    auto keepGeometry = [&] {
+        if (isFullscreen() || (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) return;
+        SDL_GetWindowPosition(window, &keptX, &keptY);
+        SDL_GetWindowSize(window, &keptW, &keptH);
+    };
     auto toDesign = [&](float x, float y) { return d->getOpenGLView()->frameToDesign(Vec2(x, y)); };
     auto background = [&](bool enter) {
         if (enter == minimised) return;
@@ -186,6 +216,13 @@ int runWindowed(Application& app, const RunOptions& o) {
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP:
+                if (e.key.keysym.sym == SDLK_F11) {
+                    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+                        keepGeometry();
+                        SDL_SetWindowFullscreen(window, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    }
+                    break;
+                }
                 if (!e.key.repeat) events->queueKey(mapKey(e.key.keysym.sym), e.type == SDL_KEYDOWN);
                 break;
             case SDL_WINDOWEVENT:
@@ -200,6 +237,10 @@ int runWindowed(Application& app, const RunOptions& o) {
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     view = ensureView(float(e.window.data1), float(e.window.data2));
+                    keepGeometry();
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                    keepGeometry();
                     break;
                 default:
                     break;
@@ -211,6 +252,10 @@ int runWindowed(Application& app, const RunOptions& o) {
         }
         serviceSignals();
         if (d->isEnded()) break;
+        if (o.frameHook && d->isAnimating()) {
+            o.frameHook();
+            if (d->isEnded()) break;
+        }
 
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = double(now - last) / double(freq);
@@ -229,12 +274,53 @@ int runWindowed(Application& app, const RunOptions& o) {
         view = d->getOpenGLView();
     }
 
+    keepGeometry();
+    if (o.onWindowClosing) o.onWindowClosing(keptX, keptY, keptW, keptH, isFullscreen());
     tearDownEngine();
     renderer.reset();
+    g_window = nullptr;
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return 0;
 }
 #endif
+
+bool windowAskYesNo(const std::string& title, const std::string& message, bool& answer) {
+#ifdef ODEN_HAVE_WINDOW
+    if (!g_window) return false;
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+    };
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.window = g_window;
+    box.title = title.c_str();
+    box.message = message.c_str();
+    box.numbuttons = 2;
+    box.buttons = buttons;
+    int hit = -1;
+    if (SDL_ShowMessageBox(&box, &hit) != 0) {
+        logTagged("Platform", "message box failed (%s): taken as yes", SDL_GetError());
+        answer = true;
+        return true;
+    }
+    answer = hit == 1;
+    return true;
+#else
+    (void)title;
+    (void)message;
+    (void)answer;
+    return false;
+#endif
+}
+
+bool windowIsOpen() {
+#ifdef ODEN_HAVE_WINDOW
+    return g_window != nullptr;
+#else
+    return false;
+#endif
+}
 
 } // namespace engine::detail

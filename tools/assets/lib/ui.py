@@ -486,7 +486,7 @@ add("window/index01.png", lambda: banner("进货", icons.basket, money=True))
 add("window/index02.png", lambda: banner("关东煮", icons.pot))
 add("window/index03.png", lambda: banner("客人", icons.person))
 add("window/index04.png", lambda: banner("老板", icons.owner))
-add("window/index05.png", lambda: banner("设定", icons.gear_icon))
+add("window/index05.png", lambda: banner(caption("window/index05.png", "设定"), icons.gear_icon))
 
 
 @picture("window/setting.png")

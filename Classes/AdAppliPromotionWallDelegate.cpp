@@ -1,0 +1,7 @@
+#include "AdAppliPromotionWallDelegate.h"
+
+#include "engine/Bridge.h"
+
+AdAppliPromotionWallDelegate::~AdAppliPromotionWallDelegate() {
+    engine::BridgeIdentity::forget(this);
+}

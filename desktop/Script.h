@@ -1,0 +1,65 @@
+// A scripted session: one command a line, parsed whole before any frame runs,
+// then played on a SessionDriver frame by frame.
+//
+//   wait S | tap X Y | drag X1 Y1 X2 Y2 S | back | away S | code N
+//   shot FILE.png | dump FILE.json | expect KEY OP VALUE | quit
+//
+// `#` starts a comment. A malformed line, an unknown command or key is a parse
+// error (exit 2); a failed expect stops the script (exit 1).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace oden {
+
+class SessionDriver;
+
+struct ScriptCommand {
+    enum Kind { WAIT, TAP, DRAG, BACK, AWAY, CODE, SHOT, DUMP, EXPECT, QUIT };
+    Kind kind = WAIT;
+    int line = 0;
+    std::vector<double> numbers; // coordinates, seconds, the code
+    std::string text;            // file name, or the expect key
+    std::string op;              // expect
+    enum ValueType { NUMBER, BOOL, STRING } valueType = NUMBER;
+    double number = 0;
+    bool flag = false;
+    std::string string;
+    int frames = 0; // frames the command runs
+};
+
+struct Script {
+    std::vector<ScriptCommand> commands;
+    // Empty when the script parsed; else "FILE:LINE: what is wrong".
+    std::string error;
+};
+
+Script parseScript(const std::string& text, const std::string& name);
+Script loadScript(const std::string& path);
+
+// Plays a script one frame at a time. Between frames call next(): it runs the
+// commands that take no frame, feeds the input of the coming frame and says
+// whether a frame should run now. Headless: while (p.next()) driver.frame();
+class ScriptPlayer {
+public:
+    ScriptPlayer(const Script& script, SessionDriver& driver, std::string name);
+    bool next();
+    // 0: every expect met; 1: an expect failed or a shot/dump could not be written.
+    int result() const { return _result; }
+    bool finished() const { return _finished; }
+
+private:
+    bool expect(const ScriptCommand& c);
+    void finish();
+
+    const Script& _script;
+    SessionDriver& _driver;
+    std::string _name;
+    size_t _index = 0;
+    int _sub = 0;
+    int _result = 0;
+    bool _finished = false;
+};
+
+} // namespace oden

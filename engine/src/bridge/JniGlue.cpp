@@ -1,0 +1,112 @@
+// The platform glue an activity uses: the library's JNI_OnLoad keeps the VM
+// for the bridge, and the natives of the host's renderer class start the app,
+// run its frames and hand it touches, the back key and the lifecycle. All of
+// them run on the thread that calls them, which becomes the engine's thread.
+#ifdef ODEN_HAVE_JNI
+
+#include "bridge/JniDetail.h"
+#include "engine/Application.h"
+#include "engine/Bridge.h"
+#include "engine/Director.h"
+#include "engine/Events.h"
+#include "engine/FileUtils.h"
+#include "engine/GLView.h"
+#include "engine/Log.h"
+#include "sdl/PlatformDetail.h"
+
+// The game's start entry (jni/main.h): creates the one application delegate.
+// Weak, so the engine alone still links; without a game the start native refuses.
+extern "C" __attribute__((weak)) void oden_main_init(void* env, void* activity);
+
+namespace {
+
+const char* const TAG = "Platform";
+bool g_started = false;
+
+using namespace engine;
+
+} // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
+    Bridge::setJavaVM(vm);
+    return JNI_VERSION_1_6;
+}
+
+JNIEXPORT jboolean JNICALL Java_odenhost_HostRenderer_nativeInit(JNIEnv* env, jclass, jobject activity,
+                                                                 jint width, jint height, jstring dataDir) {
+    if (g_started) {
+        logTagged(TAG, "the app has started already");
+        return JNI_FALSE;
+    }
+    if (!oden_main_init) {
+        logTagged(TAG, "this library has no start entry");
+        return JNI_FALSE;
+    }
+    if (width <= 0 || height <= 0) {
+        logTagged(TAG, "frame size %dx%d refused", int(width), int(height));
+        return JNI_FALSE;
+    }
+    if (!Bridge::getJavaVM()) {
+        JavaVM* vm = nullptr;
+        if (env->GetJavaVM(&vm) == JNI_OK) Bridge::setJavaVM(vm);
+    }
+    std::string dir = bridge::fromJavaString(env, dataDir);
+    if (!dir.empty()) FileUtils::getInstance()->setWritablePath(dir);
+    detail::ensureView(float(width), float(height));
+    oden_main_init(env, activity);
+    Application* app = Application::getInstance();
+    if (!app) {
+        logTagged(TAG, "the start entry made no application");
+        return JNI_FALSE;
+    }
+    if (!app->applicationDidFinishLaunching()) {
+        logTagged(TAG, "the application did not start");
+        return JNI_FALSE;
+    }
+    detail::ensureView(float(width), float(height));
+    g_started = true;
+    return JNI_TRUE;
+}
+
+// Runs `frames` frames of 1/60 s (none while the frame loop is stopped);
+// false once the app has ended, after which the engine is torn down.
+JNIEXPORT jboolean JNICALL Java_odenhost_HostRenderer_nativeRender(JNIEnv*, jclass, jint frames) {
+    if (!g_started) return JNI_FALSE;
+    Director* d = Director::getInstance();
+    for (jint i = 0; i < frames && !d->isEnded(); ++i)
+        d->mainLoop(1.0f / 60);
+    if (!d->isEnded()) return JNI_TRUE;
+    g_started = false;
+    detail::tearDownEngine();
+    return JNI_FALSE;
+}
+
+// phase: 0 began, 1 moved, 2 ended, 3 cancelled; x, y in frame pixels from the top-left.
+JNIEXPORT void JNICALL Java_odenhost_HostRenderer_nativeTouch(JNIEnv*, jclass, jint phase, jint id, jfloat x,
+                                                              jfloat y) {
+    if (!g_started || phase < 0 || phase > 3) return;
+    Director* d = Director::getInstance();
+    Vec2 p = d->getOpenGLView()->frameToDesign(Vec2(x, y));
+    d->getEventDispatcher()->queueTouch(static_cast<TouchPhase>(phase), int(id), p);
+}
+
+JNIEXPORT void JNICALL Java_odenhost_HostRenderer_nativeKeyBack(JNIEnv*, jclass) {
+    if (!g_started) return;
+    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+    events->queueKey(KeyCode::KEY_BACK, true);
+    events->queueKey(KeyCode::KEY_BACK, false);
+}
+
+JNIEXPORT void JNICALL Java_odenhost_HostRenderer_nativeOnPause(JNIEnv*, jclass) {
+    if (g_started) Application::getInstance()->applicationDidEnterBackground();
+}
+
+JNIEXPORT void JNICALL Java_odenhost_HostRenderer_nativeOnResume(JNIEnv*, jclass) {
+    if (g_started) Application::getInstance()->applicationWillEnterForeground();
+}
+
+} // extern "C"
+
+#endif

@@ -1,0 +1,24 @@
+package odenhost;
+
+import vostrel.KivroMainActivity;
+
+/**
+ * The game library's platform glue, as an activity's renderer declares it:
+ * start the app with a frame size and a data directory, run its frames, and
+ * hand it touches, the back key, pause and resume. Call them all from one
+ * thread; it becomes the engine's.
+ */
+public final class HostRenderer {
+    public static final int TOUCH_BEGAN = 0, TOUCH_MOVED = 1, TOUCH_ENDED = 2, TOUCH_CANCELLED = 3;
+
+    private HostRenderer() {}
+
+    public static native boolean nativeInit(KivroMainActivity activity, int width, int height, String dataDir);
+    /** Runs frames of 1/60 s; false once the app has ended. */
+    public static native boolean nativeRender(int frames);
+    /** x, y in frame pixels from the top-left. */
+    public static native void nativeTouch(int phase, int id, float x, float y);
+    public static native void nativeKeyBack();
+    public static native void nativeOnPause();
+    public static native void nativeOnResume();
+}
