@@ -54,6 +54,15 @@ void requestQuit() {
         Director::getInstance()->end();
 }
 
+bool askYesNo(const std::string& title, const std::string& message) {
+    bool answer = true;
+    if (detail::windowAskYesNo(title, message, answer)) return answer;
+    logTagged("Platform", "%s: %s (no window: yes)", title.c_str(), message.c_str());
+    return true;
+}
+
+bool hasWindow() { return detail::windowIsOpen(); }
+
 std::string runOptionsUsage(const char* program) {
     return std::string("usage: ") + (program ? program : "oden-stall") +
            " [--headless] [--frames N] [--screenshot FILE.png] [--size WxH] [--data-dir DIR]";
@@ -118,9 +127,10 @@ int runApplication(Application& app, const RunOptions& options) {
     }
     detail::applyDataDir(options);
     // A second copy on the same data directory would play a game that nothing saves,
-    // so it stops before the game starts and the first one keeps the file. The
-    // store is opened afresh, on this run's directory.
-    KeyValueStore::destroyInstance();
+    // so it stops before the game starts and the first one keeps the file. A
+    // store left open on another directory (an earlier run) is opened on this one.
+    std::string storePath = FileUtils::getInstance()->getWritablePath() + "store.sqlite";
+    if (KeyValueStore::getInstance()->getPath() != storePath) KeyValueStore::destroyInstance();
     if (KeyValueStore::getInstance()->isInUseElsewhere()) {
         logTagged("Platform", "another copy of the game is running on the data directory %s: quitting",
                   FileUtils::getInstance()->getWritablePath().c_str());
