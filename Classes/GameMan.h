@@ -74,7 +74,8 @@ public:
     static const char* const BONUS_OWED_KEY;
 
     // ---- [SECTION] Lifecycle
-    static GameMan* GetInstance();
+    // Inline: asked several times on every step of an absence.
+    static GameMan* GetInstance() { return mySingleton ? mySingleton : CreateInstance(); }
     static bool IsAlive();
     void Destroy();
     void Setup(engine::Layer* layer, GameShowAdDelegate* delegate);
@@ -287,6 +288,7 @@ private:
     void TakeCheckout();
     static void InitMoneyDigits(Number* number, engine::Texture2D* strip);
 
+    static GameMan* CreateInstance();
     static GameMan* mySingleton;
     static bool hasFixedSeed;
     static uint32_t fixedSeed;

@@ -214,3 +214,35 @@ TEST_F(BalloonTest, ThirtyBalloonsFillTheStall) {
 }
 
 } // namespace
+
+TEST_F(BalloonTest, CountPerSeatFollowsAddsCollectsSpoilsAndRestarts) {
+    BalloonMan* bm = game()->GetBalloonMan();
+    auto walked = [&](int seat) {
+        int n = 0;
+        for (Balloon* b : bm->GetBalloons()) n += b->GetSeat() == seat;
+        return n;
+    };
+    auto expectCounts = [&](const char* when) {
+        for (int seat = 0; seat < 3; ++seat) EXPECT_EQ(bm->GetBalloonNum(seat), walked(seat)) << when << ", seat " << seat;
+        EXPECT_EQ(bm->GetBalloonNum(-1), 0);
+        EXPECT_EQ(bm->GetBalloonNum(3), 0);
+    };
+    Balloon* collected = add(1001, 0, 0);
+    add(1002, 0, 0);
+    add(2001, 0, 1);
+    add(3001, Balloon::SPOIL_TIME - 0.5f, 2);
+    add(3002, 5, 2);
+    expectCounts("added");
+    EXPECT_EQ(bm->GetBalloonNum(0), 2);
+    collected->setPosition(Vec2(-250, 360));
+    bm->Touched(collected->GetPos());
+    expectCounts("one collecting");
+    EXPECT_EQ(bm->GetBalloonNum(0), 2) << "counted until it is gone";
+    play(3, 0.1f);
+    expectCounts("collected one gone, a spoiled one still up");
+    EXPECT_EQ(bm->GetBalloonNum(0), 1);
+    bm->Update(0);
+    restartStall();
+    bm = game()->GetBalloonMan();
+    expectCounts("after a restart");
+}
