@@ -48,7 +48,12 @@ TEST_F(BalloonTest, CreatedAboveTheSeatRisingWithItsTeaser) {
     EXPECT_GE(b->Velocity().x, -100);
     EXPECT_LT(b->Velocity().x, 100);
     ASSERT_NE(b->GetSprite(), nullptr);
-    EXPECT_EQ(b->GetSprite()->getOpacity(), 192);
+    // Three quarters opaque by its picture, drawn at full opacity (the plain blend).
+    EXPECT_EQ(b->GetSprite()->getOpacity(), 255);
+    Texture2D* picture = b->GetSprite()->getTexture();
+    ASSERT_NE(picture, nullptr);
+    int centre = (picture->getPixelsHigh() / 2 * picture->getPixelsWide() + picture->getPixelsWide() / 2) * 4;
+    EXPECT_NEAR(picture->getRGBA()[size_t(centre) + 3], 192, 2);
     ASSERT_NE(b->GetLabel(), nullptr);
     EXPECT_EQ(b->GetLabel()->getString(), Balloon::GetIndex(2001));
     // The text draws above its own picture.
