@@ -43,7 +43,7 @@ public:
         const PlayerRecordData* r = liveRecord();
         if (r->firstPlay && GameMan::GetInstance()->GetCurrentMenu() != GameMan::MENU_HELP) {
             fillFirstPotAsTheHelpWould();
-            _standIns = true;
+            _helpStandIn = true;
         }
         return true;
     }
@@ -69,7 +69,7 @@ public:
         _d.reset();
     }
     bool buyWithoutMenu(const bool selection[18]) override {
-        _standIns = true;
+        _stockStandIn = true;
         bool ok = buyAsTheStockingMenuWould(selection);
         // The buy button is a tap: two frames.
         _d->frames(2);
@@ -78,12 +78,15 @@ public:
 
     int64_t frameCount() const override { return _d ? int64_t(_d->frameCount()) : 0; }
     const char* name() const override {
-        return _standIns ? "app, with stand-ins for the stocking menu and the first help" : "app";
+        if (_stockStandIn && _helpStandIn) return "app, with stand-ins for the stocking menu and the first help";
+        if (_stockStandIn) return "app, with a stand-in for the stocking menu";
+        if (_helpStandIn) return "app, with a stand-in for the first help";
+        return "app";
     }
 
 private:
     std::unique_ptr<oden::SessionDriver> _d;
-    bool _standIns = false;
+    bool _stockStandIn = false, _helpStandIn = false;
 };
 
 } // namespace
