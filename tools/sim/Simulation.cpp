@@ -40,11 +40,6 @@ public:
     void quit() override { _in.quit(); }
     int64_t frameCount() const override { return _in.frameCount(); }
     const char* name() const override { return _in.name(); }
-    bool buyWithoutMenu(const bool selection[18]) override {
-        bool ok = false;
-        around([&] { ok = _in.buyWithoutMenu(selection); });
-        return ok;
-    }
 
 private:
     template <class F> void around(F f) {
