@@ -53,6 +53,8 @@ KeyCode mapKey(SDL_Keycode k) {
         return KeyCode::KEY_SPACE;
     case SDLK_MENU:
         return KeyCode::KEY_MENU;
+    case SDLK_F12:
+        return KeyCode::KEY_F12;
     default:
         return KeyCode::KEY_OTHER;
     }

@@ -191,6 +191,16 @@ public class HostTest {
               "the reward's balloons: " + before + " then " + after + ", " + owed + " passes owed");
         check(Probe.rewardBonus() == (owed > 0), "the reward flag with " + owed + " passes owed");
 
+        // Going to the background saves and stops the frames; coming back takes the reminder back.
+        PlatformCalls.clear();
+        host.pause();
+        int balloonsAway = Probe.balloons();
+        Probe.advanceClock(30);
+        frame();
+        checkEq(Probe.balloons(), balloonsAway, "no frame runs in the background");
+        host.resume();
+        checkEq(lastCall(), "cancelLocalNotification 1", "the reminder taken back on return");
+
         // Code 50: the game saves, then the app ends.
         KivroMainActivity.KexCallC(50);
         check(!host.frames(1), "code 50 ends the app");
