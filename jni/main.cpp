@@ -5,7 +5,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 
-extern "C" __attribute__((visibility("default"))) void oden_main_init(void* env, void* activity) {
+extern "C" __attribute__((visibility("default"))) void oden_main_init(JNIEnv* env, jobject activity) {
     (void)env;
     (void)activity;
     engine::logTagged("main", "oden_main_init");

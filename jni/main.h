@@ -3,20 +3,28 @@
 
 // The library's start entry. The platform glue calls it once, after it has
 // loaded the library and set up the frame, with its native-interface
-// environment (a JNIEnv*) and the activity (a jobject), both of which may be
-// null off the phone; then it starts the delegate it made:
+// environment and the activity (both may be null off the phone), and then
+// starts the delegate it made:
 //
-//   oden_main_init(env, activity);         // the engine's JNI glue, the desktop driver
+//   oden_main_init(env, activity);                 // JNI glue, desktop runner
 //   engine::Application::getInstance()->applicationDidFinishLaunching();
 //
-// The engine's JNI glue finds it by this name. It logs one line under the tag
-// "main" and creates the one application delegate; called again, it only logs.
+// The engine's JNI glue (its start native) finds it by this name; the desktop
+// session driver calls it directly. It logs one line under the tag "main" and
+// creates the one application delegate; called again, it only logs.
+
+#ifdef ODEN_HAVE_JNI
+#include <jni.h>
+#else
+typedef void JNIEnv;
+typedef void* jobject;
+#endif
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-void oden_main_init(void* env, void* activity);
+void oden_main_init(JNIEnv* env, jobject activity);
 
 #ifdef __cplusplus
 }
