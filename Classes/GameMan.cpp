@@ -135,54 +135,78 @@ void GameMan::Setup(engine::Layer* layer, GameShowAdDelegate* delegate) {
     int owed = KeyValueStore::getInstance()->getIntegerForKey(BONUS_OWED_KEY, 0);
     if (owed > kex->GetBonusOwed()) kex->SetBonusOwed(owed);
     gameLayer = layer;
+    BuildPot();
+    UpdatePotSprite();
+    if (layer && !getParent()) layer->addChild(this, Z_GAME_MAN);
+    BuildGaugeAndMoney();
+    BuildBackButton(visible.height);
+    BuildArrows();
+    BuildBanners();
+    balloonMan->Init();
+    guestMan->Init();
+    PlayBGM("BGM_Game.ogg");
+    BindTouches(this);
+    if (record->data.firstPlay) HelpInit();
+    BuildOwnerEntries();
+    UpdateNewOyaji();
+}
 
-    // The pot: back row first, the outer two of each row mirrored.
-    static const float POT_X[8] = {-96, -12, 66, 150, -122, -22, 73, 173};
-    for (int i = 0; i < 8; ++i) {
-        Sprite* piece = Sprite::create("oden/od1_01_01.png");
+void GameMan::BuildPot() {
+    // Back row first, the outer two of each row mirrored.
+    static const float POT_X[POT_PIECES] = {-96, -12, 66, 150, -122, -22, 73, 173};
+    for (int i = 0; i < POT_PIECES; ++i) {
+        engine::Sprite* piece = engine::Sprite::create("oden/od1_01_01.png");
         potSprites[i] = piece;
         if (!piece) continue;
+        bool backRow = i < POT_PIECES / 2;
         piece->setFlippedX(i % 4 <= 1);
-        piece->setScale(i < 4 ? 0.84f : 1.0f);
-        piece->setPosition(POT_X[i], i < 4 ? -187.0f : -224.0f);
-        if (layer) layer->addChild(piece, 301 + i);
+        piece->setScale(backRow ? 0.84f : 1.0f);
+        piece->setPosition(POT_X[i], backRow ? -187.0f : -224.0f);
+        if (gameLayer) gameLayer->addChild(piece, Z_POT + i);
     }
-    UpdatePotSprite();
-    if (layer && !getParent()) layer->addChild(this, 900);
+}
 
+void GameMan::BuildGaugeAndMoney() {
+    using namespace engine;
     if (Sprite* meter = Sprite::create("system/meter.png")) {
         meter->setPosition(-160, 368);
-        addChild(meter, 800);
+        addChild(meter, Z_METER);
     }
     potGauge = Sprite::create("system/gauge.png");
     if (potGauge) {
         potGauge->setAnchorPoint(Vec2(0, 0.5f));
         potGauge->setPosition(-252, 350);
-        addChild(potGauge, 801);
+        addChild(potGauge, Z_GAUGE);
     }
     moneyNode = Node::create();
     moneyNode->setPosition(-28, 390);
-    addChild(moneyNode, 801);
+    addChild(moneyNode, Z_GAUGE);
     moneyNumber = Number::create();
     InitMoneyDigits(moneyNumber, nullptr);
     moneyNumber->SetNumber(record->data.money);
     moneyNode->addChild(moneyNumber, 0);
+}
 
+void GameMan::BuildBackButton(float visibleHeight) {
+    using namespace engine;
     backButton = kivro::Util::createButton("system/btn00_01.png");
-    if (backButton) {
-        backButton->setAnchorPoint(Vec2(0, 0.5f));
-        float scaleY = Director::getInstance()->getOpenGLView() ? Director::getInstance()->getOpenGLView()->getScaleY() : 1;
-        float banner = kivro::KivroCore::getInstance()->getAdBannerHeight();
-        backButton->setPosition(-320 - backButton->getContentSize().width,
-                                -visible.height / 2 + banner / scaleY + 60);
-        backButton->setZoomOnTouchDown(false);
-        SetHighlightPicture(backButton, "system/btn00_02.png");
-        backButton->addTouchUpInside([this](Ref* sender, ControlEvent event) { ButtonBackHandler(sender, event); });
-        backButton->setVisible(false);
-        addChild(backButton, 1000);
-    }
+    if (!backButton) return;
+    backButton->setAnchorPoint(Vec2(0, 0.5f));
+    GLView* view = Director::getInstance()->getOpenGLView();
+    float scaleY = view ? view->getScaleY() : 1;
+    float banner = kivro::KivroCore::getInstance()->getAdBannerHeight();
+    // Just off the left edge, just above the ad banner.
+    backButton->setPosition(SCREEN_LEFT - backButton->getContentSize().width,
+                            -visibleHeight / 2 + banner / scaleY + 60);
+    backButton->setZoomOnTouchDown(false);
+    SetHighlightPicture(backButton, "system/btn00_02.png");
+    backButton->addTouchUpInside([this](Ref* sender, ControlEvent event) { ButtonBackHandler(sender, event); });
+    backButton->setVisible(false);
+    addChild(backButton, Z_CHROME);
+}
 
-    // The menus' arrows; their handlers come with the menus.
+void GameMan::BuildArrows() {
+    using namespace engine;
     struct Arrow {
         ControlButton** member;
         float rotation;
@@ -201,44 +225,48 @@ void GameMan::Setup(engine::Layer* layer, GameShowAdDelegate* delegate) {
         auto handler = a.handler;
         b->addTouchUpInside([this, handler](Ref* sender, ControlEvent event) { (this->*handler)(sender, event); });
         b->setVisible(false);
-        addChild(b, 1101);
+        addChild(b, Z_ARROWS);
     }
+}
 
-    for (int k = 0; k < 5; ++k) {
+void GameMan::BuildBanners() {
+    using namespace engine;
+    for (int k = 0; k < BANNER_COUNT; ++k) {
         std::string file = "window/index0" + std::to_string(k + 1) + ".png";
         Sprite* banner = Sprite::create(file);
         banners[k] = banner;
         if (!banner) continue;
         banner->setAnchorPoint(Vec2(0, 0.5f));
-        banner->setPosition(-320 - banner->getContentSize().width, 336);
+        banner->setPosition(SCREEN_LEFT - banner->getContentSize().width, 336);
         banner->setVisible(false);
-        addChild(banner, 1000);
+        addChild(banner, Z_CHROME);
     }
+    // The stocking menu's banner shows the money too.
     bannerMoneyNumber = Number::create();
     InitMoneyDigits(bannerMoneyNumber, moneyNumber->GetTexture(0));
     bannerMoneyNumber->setPosition(512, 32);
     if (banners[0]) banners[0]->addChild(bannerMoneyNumber, 1);
+}
 
-    balloonMan->Init();
-    guestMan->Init();
-    PlayBGM("BGM_Game.ogg");
-
+// The game manager's own listener, and the ending's while one is shown: both
+// hand every touch to the same three callbacks.
+void GameMan::BindTouches(engine::Node* target) {
+    using namespace engine;
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](Touch* t, Event* e) { return OnTouchBegan(t, e); };
     listener->onTouchMoved = [this](Touch* t, Event* e) { OnTouchMoved(t, e); };
     listener->onTouchEnded = [this](Touch* t, Event* e) { OnTouchEnded(t, e); };
     listener->onTouchCancelled = [this](Touch* t, Event* e) { OnTouchCancelled(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, target);
+}
 
-    if (record->data.firstPlay) HelpInit();
-
+void GameMan::BuildOwnerEntries() {
     ownerEntries.clear();
     for (int g : guestOrder) {
         for (const BalloonData* d = BalloonMan::GetBalloonDataArray(g); d && d->id != 0; ++d)
             if (d->ownerLine > 0) ownerEntries.push_back(d);
     }
-    UpdateNewOyaji();
 }
 
 void GameMan::InitMoneyDigits(Number* number, engine::Texture2D* strip) {
@@ -254,7 +282,8 @@ void GameMan::InitMoneyDigits(Number* number, engine::Texture2D* strip) {
 
 namespace {
 
-const char* const REMINDER_TEXTS[6] = {
+const int REMINDER_COUNT = 6;
+const char* const REMINDER_TEXTS[REMINDER_COUNT] = {
     "有许多客人已经等很久了喔。看一下店面的状况吧！",
     "好像增加了新的食材了喔？　回去店面看看情况吧！",
     "关东煮放太久要冷掉了！　赶紧去店面听听客人们的抱怨与心声吧！",
@@ -269,15 +298,20 @@ void GameMan::CancelReminder() {
     LocalNotification::cancel(REMINDER_TAG);
 }
 
+GameMan::Reminder GameMan::PickReminder() {
+    // Drawn at every save with notifications on, so the random sequence does not
+    // depend on whether anything schedules the reminder.
+    Reminder reminder;
+    reminder.text = REMINDER_TEXTS[Range(0, REMINDER_COUNT)];
+    reminder.delaySeconds = record ? int(record->data.potTime) : 0;
+    return reminder;
+}
+
 void GameMan::Save() {
     if (!record) return;
     if (kivro::KivroCore::getInstance()->isPush()) {
-        // A reminder is picked (the draw keeps the random sequence as the game
-        // has it) but nothing schedules it yet.
-        const char* text = REMINDER_TEXTS[Range(0, 6)];
-        int delay = int(record->data.potTime);
-        (void)text;
-        (void)delay;
+        Reminder reminder = PickReminder();
+        LocalNotification::show(reminder.text, reminder.delaySeconds, REMINDER_TAG);
     }
     // Beside the record, not in it: its layout is fixed. The record's flush commits both.
     engine::KeyValueStore::getInstance()->setIntegerForKey(BONUS_OWED_KEY, Kexmanager::getInstance()->GetBonusOwed());
@@ -377,7 +411,7 @@ int GameMan::GetPotLevel(float potTime) {
 //-----------------------------------------------------------------------------
 
 void GameMan::NewGuestArrival(int guest) {
-    if (record && guest >= 0 && guest < 12) record->data.guestPoints[guest] = 0;
+    if (record && guest >= 0 && guest < Guest::GUEST_COUNT) record->data.guestPoints[guest] = 0;
     windowRequests.push_back(new WindowRequest(WINDOW_NEW_GUEST, guest));
 }
 
@@ -415,13 +449,13 @@ bool GameMan::OnBackKey() {
 void GameMan::StartGuestAppear(int guest, int seat) {
     const engine::Vec2* pos = Guest::GetPos(seat);
     FontWindow* welcome = FontWindow::create("window/win01.png", TEXT_WELCOME, 160, -240, 0, 0, 1);
-    welcome->Attach(this, 700);
+    welcome->Attach(this, Z_GREETING);
     welcome->SetTerm(2.0f);
     windows.push_back(welcome);
     const char* line = Guest::GetAppear(guest);
     FontWindow* greeting =
         FontWindow::createWithTail("window/win01.png", line, pos ? int(pos->x) : 0, 144, 0, 0, 1);
-    greeting->Attach(this, 700);
+    greeting->Attach(this, Z_GREETING);
     greeting->SetTerm(2.0f);
     windows.push_back(greeting);
 }
@@ -446,7 +480,7 @@ void GameMan::StartGuestExit(int guest, int seat) {
                 if (c != body && !dynamic_cast<engine::Label*>(c)) c->setPositionX(c->getPositionX() - dx);
         }
     }
-    checkoutWindow->Attach(this, 600);
+    checkoutWindow->Attach(this, Z_CHECKOUT);
     windows.push_back(checkoutWindow);
     Guest* g = guestMan ? guestMan->GetGuest(seat) : nullptr;
     std::string bill = std::string(TEXT_BILL_HEAD) + std::to_string(g ? g->GetCharge() : 0) + TEXT_BILL_UNIT;
@@ -456,7 +490,7 @@ void GameMan::StartGuestExit(int guest, int seat) {
         owner->setPosition(320, 0);
         billWindow->AddChild(owner, 1);
     }
-    billWindow->Attach(this, 600);
+    billWindow->Attach(this, Z_CHECKOUT);
     windows.push_back(billWindow);
 }
 
@@ -477,7 +511,7 @@ void GameMan::TakeCheckout() {
         const engine::Vec2* pos = Guest::GetPos(checkoutSeat);
         coin->setPosition(pos ? *pos : engine::Vec2::ZERO);
         coin->runAction(engine::EaseOut::create(engine::MoveTo::create(0.5f, engine::Vec2(-300, 400)), 2));
-        gameLayer->addChild(coin, 801);
+        gameLayer->addChild(coin, Z_GAUGE);
         flying->node = coin;
     }
     coins.push_back(flying);
@@ -572,23 +606,19 @@ void GameMan::RunFrameSteps(float dt) {
 
 namespace {
 
-// Banners and the back button have their anchor at the left middle, so x = -320
-// puts their left edge on the screen's.
-const float SCREEN_LEFT = -320.0f;
-
 void slideOut(engine::Node* node) {
     if (!node || !node->isVisible()) return;
     float width = node->getContentSize().width;
-    if (node->getPositionX() > SCREEN_LEFT - width) node->setPositionX(node->getPositionX() - width / 15);
-    if (node->getPositionX() <= SCREEN_LEFT - width) node->setVisible(false);
+    if (node->getPositionX() > GameMan::SCREEN_LEFT - width) node->setPositionX(node->getPositionX() - width / 15);
+    if (node->getPositionX() <= GameMan::SCREEN_LEFT - width) node->setVisible(false);
 }
 
 void slideIn(engine::Node* node) {
     if (!node) return;
     if (!node->isVisible()) node->setVisible(true);
-    if (node->getPositionX() < SCREEN_LEFT) {
+    if (node->getPositionX() < GameMan::SCREEN_LEFT) {
         float x = node->getPositionX() + node->getContentSize().width / 15;
-        node->setPositionX(x < SCREEN_LEFT ? x : SCREEN_LEFT);
+        node->setPositionX(x < GameMan::SCREEN_LEFT ? x : GameMan::SCREEN_LEFT);
     }
 }
 
@@ -609,7 +639,7 @@ void GameMan::PuffSteam() {
     for (int i = 0; i < puffs; ++i) {
         // All three draws happen whatever pictures exist, so the random sequence does not
         // depend on the resources.
-        engine::Sprite* piece = potSprites[Range(0, 8)];
+        engine::Sprite* piece = potSprites[Range(0, POT_PIECES)];
         float x = Range(0.0f, 100.0f);
         float y = Range(16.0f, 32.0f);
         engine::Sprite* steam = piece ? engine::Sprite::create("oden/steam.png") : nullptr;
@@ -634,7 +664,7 @@ void GameMan::ShowNextNotice() {
     delete request;
     if (!window) return;
     propertyWindow = window;
-    window->Attach(this, 900);
+    window->Attach(this, Z_NOTICE);
     windows.push_back(window);
     uiState = UI_WINDOW;
     noticeShown = 1;
@@ -678,9 +708,9 @@ void GameMan::UpdateWindows(float dt) {
 void GameMan::UpdatePotSprite() {
     if (!record) return;
     const PlayerRecordData& r = record->data;
-    int contents[18];
+    int contents[Food::FOOD_NUM];
     int count = 0;
-    for (int i = 17; i >= 0; --i)
+    for (int i = Food::FOOD_NUM - 1; i >= 0; --i)
         if (r.foodInPot[i]) contents[count++] = i;
     // A pot with time but nothing in it can only come from a damaged save.
     if (r.potTime <= 0 || count == 0) {
@@ -690,7 +720,7 @@ void GameMan::UpdatePotSprite() {
     }
     int n = GetPotLevel(r.potTime);
     int k = 0;
-    for (int p = 0; p < 8; ++p) {
+    for (int p = 0; p < POT_PIECES; ++p) {
         engine::Sprite* piece = potSprites[p];
         if (!piece) continue;
         if (p > n) {
@@ -698,7 +728,8 @@ void GameMan::UpdatePotSprite() {
             continue;
         }
         piece->setVisible(true);
-        Food::SetSpriteTexture(piece, contents[k], p + 8 >= n ? 1 : 0);
+        // Pieces switch to the second picture one per level below full, the last piece first.
+        Food::SetSpriteTexture(piece, contents[k], p + POT_PIECES >= n ? 1 : 0);
         k = (k + 1) % count;
     }
 }
@@ -754,8 +785,10 @@ void GameMan::PopMenu() {
 
 void GameMan::SetMenu(MENU m) {
     if (uiState != UI_FREE) return;
-    if (m < 0 || m >= MENU_COUNT || !MENU_OPEN[m]) return;
-    (this->*MENU_OPEN[m])();
+    int index = int(m);
+    if (index <= MENU_NONE || index >= MENU_COUNT || !MENU_OPEN[index]) return;
+    MenuOp open = MENU_OPEN[index];
+    (this->*open)();
     // A menu that did not open leaves the stall as it was: no sound, ads kept.
     if (uiState != UI_MENU) return;
     if (adDelegate) adDelegate->HideAd();
@@ -771,9 +804,11 @@ void GameMan::ButtonBackHandler(engine::Ref*, engine::ControlEvent) {
         return;
     }
     if (uiState == UI_MENU) {
-        if (currentMenu > MENU_NONE && currentMenu < MENU_COUNT && MENU_CLOSE[currentMenu]) {
+        int index = int(currentMenu);
+        if (index > MENU_NONE && index < MENU_COUNT && MENU_CLOSE[index]) {
             PlaySE("SE_Tap_Return.ogg");
-            (this->*MENU_CLOSE[currentMenu])();
+            MenuOp close = MENU_CLOSE[index];
+            (this->*close)();
         }
         if (uiState == UI_FREE && adDelegate) adDelegate->ShowAd();
         paging = false;
@@ -866,7 +901,10 @@ FontWindow* GameMan::CreateWindow(WindowRequest* request) {
         return nullptr;
     }
     // A text id without a record has no body; nothing below has anything to add to.
-    if (!window) return nullptr;
+    if (!window) {
+        engine::log("window request %d: nothing to show for %d", request->type, param);
+        return nullptr;
+    }
 
     if (kind.body == BODY_OWNER_TEXT) {
         const BalloonData* text = BalloonMan::GetBalloonData(param);
@@ -1034,9 +1072,7 @@ bool GameMan::OnTouchBegan(engine::Touch* touch, engine::Event*) {
         touching = true;
         pageFlipped = false;
         scrollVelocity = engine::Vec2::ZERO;
-        // The finger holds the roll; the end starts it again from where the drag left it.
-        if (endingLayer->getNumberOfRunningActions() > 0)
-            engine::Director::getInstance()->getActionManager()->pauseTarget(endingLayer);
+        PauseEndingRoll();
         return true;
     }
     if (uiState == UI_WINDOW) {
@@ -1079,13 +1115,7 @@ void GameMan::OnTouchMoved(engine::Touch* touch, engine::Event*) {
 
 void GameMan::OnTouchEnded(engine::Touch*, engine::Event*) {
     if (IsEndingShown()) {
-        if (endingLayer->getNumberOfRunningActions() > 0) {
-            endingLayer->stopAllActions();
-            engine::Director::getInstance()->getActionManager()->resumeTarget(endingLayer);
-            float y = endingLayer->getPositionY();
-            float seconds = (float(scrollLimit) - y) / 20.0f;
-            endingLayer->runAction(engine::MoveTo::create(seconds > 0 ? seconds : 0, engine::Vec2(0, float(scrollLimit))));
-        }
+        ResumeEndingRoll();
         touching = false;
         return;
     }
@@ -1611,14 +1641,19 @@ const char* const TAB_SELECTED[4] = {"system/btn08_01.png", "system/btn08_02.png
 // y of a tab's first row.
 const float TAB_TOP = 32;
 
+// A nine-slice of the whole picture, its centre the whole picture too.
+engine::Scale9Sprite* wholeNineSlice(const char* file) {
+    engine::Texture2D* t = engine::TextureCache::getInstance()->addImage(file);
+    if (!t) return nullptr;
+    engine::Rect whole(0, 0, float(t->getPixelsWide()), float(t->getPixelsHigh()));
+    return engine::Scale9Sprite::create(file, whole, whole);
+}
+
 // A button's normal look replaced by `file`, drawn at the size the old one had.
 void setNormalBackground(engine::ControlButton* button, const char* file) {
     using namespace engine;
     if (!button) return;
-    Texture2D* t = TextureCache::getInstance()->addImage(file);
-    if (!t) return;
-    Rect whole(0, 0, float(t->getPixelsWide()), float(t->getPixelsHigh()));
-    Scale9Sprite* look = Scale9Sprite::create(file, whole, whole);
+    Scale9Sprite* look = wholeNineSlice(file);
     if (!look) return;
     if (Scale9Sprite* old = button->getBackgroundSpriteForState(ControlButton::State::NORMAL))
         look->setPreferredSize(old->getContentSize());
@@ -1702,11 +1737,8 @@ void GameMan::GuestMenuInit() {
         if (!tab) continue;
         tab->setPosition(144.0f * float(j) - 216, 112);
         tab->setZoomOnTouchDown(false);
-        if (Texture2D* t = TextureCache::getInstance()->addImage(TAB_SELECTED[j])) {
-            Rect whole(0, 0, float(t->getPixelsWide()), float(t->getPixelsHigh()));
-            tab->setBackgroundSpriteForState(Scale9Sprite::create(TAB_SELECTED[j], whole, whole),
-                                             ControlButton::State::HIGH_LIGHTED);
-        }
+        if (Scale9Sprite* pressed = wholeNineSlice(TAB_SELECTED[j]))
+            tab->setBackgroundSpriteForState(pressed, ControlButton::State::HIGH_LIGHTED);
         tab->addTouchUpInside([this](Ref* sender, ControlEvent event) { TabHandler(sender, event); });
         profilePanel->addChild(tab, 3);
     }
@@ -1998,6 +2030,21 @@ void GameMan::OyajiMenuInit() {
     scrollLimit = int(float(scrollLimit) - (960 - kivro::KivroCore::getInstance()->getAdBannerHeight() / scaleY - 72));
     if (scrollLimit < 0) scrollLimit = 0;
     if (arrowUp) arrowUp->setPosition(288, 320);
+    CullOwnerRows();
+    list->schedule([this](float) { CullOwnerRows(); }, 0, "cull");
+}
+
+// No frame covers the list as the profile's covers its tabs, so a row is shown
+// only while it lies wholly between the banner and the back button.
+void GameMan::CullOwnerRows() {
+    static const engine::Rect OWNER_VIEW(-320, -342, 640, 642);
+    if (!menuContent) return;
+    engine::Rect local(OWNER_VIEW.origin - menuContent->getPosition(), OWNER_VIEW.size);
+    for (engine::Node* child : menuContent->getChildren()) {
+        if (child->getTag() != TAG_TAB_ROW) continue;
+        engine::Rect box = child->getBoundingBox();
+        child->setVisible(box.getMinY() >= local.getMinY() && box.getMaxY() <= local.getMaxY());
+    }
 }
 
 void GameMan::OyajiMenuTerm() {
@@ -2217,7 +2264,10 @@ void GameMan::HelpTerm() {
 void GameMan::CreditInit() {
     dragging = false;
     PushMenu(MENU_CREDIT);
+    // The credits cover the whole screen; the back button under them would take
+    // a tap that closes them anyway, but as a press and with its own sound.
     EnableSettingButtons(false);
+    if (backButton) backButton->setEnabled(false);
     creditLayer = engine::Layer::create();
     if (engine::Sprite* credits = engine::Sprite::create("bg/stuff.png")) creditLayer->addChild(credits);
     addChild(creditLayer, Z_CREDIT);
@@ -2230,6 +2280,7 @@ void GameMan::CreditTerm() {
         creditLayer = nullptr;
     }
     PopMenu();
+    if (backButton) backButton->setEnabled(true);
     if (uiState == UI_FREE && adDelegate) adDelegate->ShowAd();
     if (currentMenu == MENU_SETTING) EnableSettingButtons(true);
 }
@@ -2280,14 +2331,8 @@ void GameMan::EndingInit(int guest) {
     endingRoot->addChild(endingLayer);
     addChild(endingRoot, Z_ENDING);
 
-    // While the ending is up every touch is its touch; a cancel ends it as a release would.
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return OnTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { OnTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { OnTouchEnded(t, e); };
-    listener->onTouchCancelled = [this](Touch* t, Event* e) { OnTouchEnded(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, endingRoot);
+    // While the ending is up every touch is its touch.
+    BindTouches(endingRoot);
 
     float y = 320;
     for (int k = 0; k < 2; ++k) {
@@ -2321,7 +2366,7 @@ void GameMan::EndingInit(int guest) {
 void GameMan::StartEndingRoll() {
     if (!endingLayer) return;
     endingLayer->stopAllActions();
-    endingLayer->resume();
+    engine::Director::getInstance()->getActionManager()->resumeTarget(endingLayer);
     // A drag's last step must not carry over into coasting once the roll is done.
     scrollVelocity = engine::Vec2::ZERO;
     dragging = false;
@@ -2335,7 +2380,7 @@ bool GameMan::IsEndingRolling() const {
 }
 
 void GameMan::PauseEndingRoll() {
-    if (IsEndingRolling()) endingLayer->pause();
+    if (IsEndingRolling()) engine::Director::getInstance()->getActionManager()->pauseTarget(endingLayer);
 }
 
 void GameMan::ResumeEndingRoll() {

@@ -13,7 +13,10 @@
 //   gm->Update(dt);                         // every frame, from the game scene
 //
 // The interface half (menus, touch routing, scrolling, windows) is declared in
-// the sections marked below and lives in the same source.
+// the sections marked below and lives in the same source, whose index lists the
+// same sections in the same order (grep "[SECTION] name"). Each menu has one
+// section, in the order of the MENU enumeration: its operations public, its
+// members in the matching "Members (...)" section further down.
 
 #include "engine/Label.h"
 #include "engine/Scene.h"
@@ -76,6 +79,11 @@ public:
     static constexpr int REMINDER_TAG = 1;
     // Takes back a scheduled reminder (back in the game, or reminders off).
     static void CancelReminder();
+    static constexpr int POT_PIECES = 8;
+    static constexpr int BANNER_COUNT = 5;
+    // The left edge of the 640-wide design screen. Banners and the back button
+    // have their anchor at the left middle, so this x puts them on the edge.
+    static constexpr float SCREEN_LEFT = -320.0f;
 
     // ---- [SECTION] Lifecycle
     static GameMan* GetInstance();
@@ -160,8 +168,12 @@ public:
     };
     // Z-orders of what GameMan shows, back to front.
     enum {
+        Z_POT = 301, // on the game layer, one more per piece
         Z_CHECKOUT = 600,
         Z_GREETING = 700,
+        Z_METER = 800,
+        Z_GAUGE = 801, // the gauge, the money counter, and the flying coins on the game layer
+        Z_GAME_MAN = 900, // GameMan itself on the game layer
         Z_MENU_LAYER = 900,
         Z_NOTICE = 900,
         Z_CHROME = 1000,
@@ -337,7 +349,7 @@ protected:
     ~GameMan() override;
 
 private:
-    // ---- [SECTION] Frame step (private)
+    // ---- [SECTION] Setup and frame step (private)
     void RunFrameSteps(float dt);
     void Step(int n);
     void SetMoneyClamped(long long money);
@@ -348,6 +360,20 @@ private:
     void UpdateWindows(float dt);
     void TakeCheckout();
     static void InitMoneyDigits(Number* number, engine::Texture2D* strip);
+    // The local notification a save would schedule: a text and when, from now.
+    struct Reminder {
+        const char* text = nullptr;
+        int delaySeconds = 0;
+    };
+    Reminder PickReminder();
+    // Setup's builders, in the order it runs them.
+    void BuildPot();
+    void BuildGaugeAndMoney();
+    void BuildBackButton(float visibleHeight);
+    void BuildArrows();
+    void BuildBanners();
+    void BindTouches(engine::Node* target);
+    void BuildOwnerEntries();
 
     // ---- [SECTION] Story views, settings and endings (private)
     void DropStalePropertyWindow(const char* where);
@@ -360,6 +386,7 @@ private:
     void PauseEndingRoll();
     void ResumeEndingRoll();
     void RemoveEnding();
+    void CullOwnerRows();
 
     static GameMan* mySingleton;
     static bool hasFixedSeed;
@@ -383,7 +410,7 @@ private:
     engine::Node* moneyNode = nullptr;
     Number* moneyNumber = nullptr;
     Number* bannerMoneyNumber = nullptr;
-    engine::Sprite* potSprites[8] = {};
+    engine::Sprite* potSprites[POT_PIECES] = {};
     FontWindow* checkoutWindow = nullptr;
     FontWindow* billWindow = nullptr;
     int checkoutSeat = 0;
@@ -398,7 +425,7 @@ private:
     int noticeShown = 0;
     FontWindow* propertyWindow = nullptr;
     int bannerIndex = -1;
-    engine::Sprite* banners[5] = {};
+    engine::Sprite* banners[BANNER_COUNT] = {};
     engine::ControlButton* backButton = nullptr;
 
     // ---- [SECTION] Members (touch, scrolling and paging)

@@ -175,7 +175,7 @@ void Kexmanager::SetBonusOwed(int passes) {
     bonusCount = BONUS_PASSES - passes;
 }
 
-void Kexmanager::ResetForTest() {
+void Kexmanager::Reset() {
     *this = Kexmanager();
     mKexmanager = nullptr;
 }

@@ -15,7 +15,9 @@
 #include "../../Classes/Guest.h"
 
 #include "engine/Audio.h"
+#include "engine/ControlButton.h"
 #include "engine/Node.h"
+#include "engine/Sprite.h"
 
 #include <string>
 

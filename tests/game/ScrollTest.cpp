@@ -193,3 +193,50 @@ TEST_F(ScrollTest, APageDotTapIsNotClaimedByTheMenu) {
 }
 
 } // namespace
+
+namespace {
+
+using ListScrollTest = MenuFixture;
+
+TEST_F(ListScrollTest, TheArrowsCoastAListAbout172PointsOver37Frames) {
+    openStall();
+    gm()->SetMenu(GameMan::MENU_OYAJI);
+    settle();
+    Node* list = gm()->GetMenuContent();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(gm()->GetScrollLimit(), 400) << "the owner's list is longer than the screen";
+    EXPECT_FALSE(gm()->GetArrow(2)->isVisible()) << "no up arrow at the top";
+    ASSERT_TRUE(gm()->GetArrow(3)->isVisible());
+
+    tapNode(gm()->GetArrow(3));
+    int moving = 0;
+    float last = list->getPositionY();
+    for (int f = 0; f < 60; ++f) {
+        frames(1);
+        if (list->getPositionY() != last) ++moving;
+        last = list->getPositionY();
+    }
+    EXPECT_NEAR(last, 172.0f, 1.0f);
+    EXPECT_NEAR(moving, 37, 1);
+    EXPECT_FALSE(gm()->IsDragging());
+    EXPECT_TRUE(gm()->GetArrow(2)->isVisible());
+
+    tapNode(gm()->GetArrow(2));
+    frames(60);
+    EXPECT_FLOAT_EQ(list->getPositionY(), 0.0f);
+    EXPECT_FALSE(gm()->GetArrow(2)->isVisible());
+
+    // At the top a downward drag moves nothing; an upward one follows the finger.
+    drag(Vec2(0, 0), Vec2(0, -100), 10);
+    frames(60);
+    EXPECT_FLOAT_EQ(list->getPositionY(), 0.0f);
+    touchDown(Vec2(0, 0));
+    for (int i = 1; i <= 10; ++i) {
+        frames(1);
+        touchMove(Vec2(0, 2.0f * float(i)));
+    }
+    EXPECT_FLOAT_EQ(list->getPositionY(), 20.0f - 14.0f) << "the step crossing 12 points re-bases the drag";
+    touchUp();
+}
+
+} // namespace

@@ -73,18 +73,18 @@ protected:
 };
 
 TEST_F(SimRun, ThirtyDaysWithOneSeedTwiceAreIdentical) {
-    const std::string args = "--days 30 --seed 7 --csv visits.csv --json summary.json";
-    // Relative outputs land in the current directory; give each run its own.
-    auto once = [&](const std::string& name) {
+    // Two runs of seed 7 and one of seed 8 at once, each in a directory of its
+    // own; relative outputs land there.
+    std::string cmd;
+    for (const char* name : {"a", "b", "c"}) {
         fs::path d = _dir / name;
         fs::create_directories(d);
-        std::string cmd = "cd " + d.string() + " && " + ODEN_SIM_PROGRAM + " --no-progress --data-dir data " + args +
-                          " > out.txt 2> err.txt";
-        int rc = std::system(cmd.c_str());
-        EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << slurp(d / "err.txt");
-        return d;
-    };
-    fs::path a = once("a"), b = once("b");
+        cmd += "(cd " + d.string() + " && " + ODEN_SIM_PROGRAM + " --no-progress --data-dir data --days 30 --seed " +
+               (name[0] == 'c' ? "8" : "7") + " --csv visits.csv --json summary.json > out.txt 2> err.txt; echo $? > rc) & ";
+    }
+    ASSERT_EQ(std::system((cmd + "wait").c_str()), 0);
+    for (const char* name : {"a", "b", "c"}) EXPECT_EQ(slurp(_dir / name / "rc"), "0\n") << slurp(_dir / name / "err.txt");
+    fs::path a = _dir / "a", b = _dir / "b";
     for (const char* f : {"out.txt", "visits.csv", "summary.json"}) {
         std::string x = slurp(a / f), y = slurp(b / f);
         EXPECT_FALSE(x.empty()) << f;
@@ -97,11 +97,8 @@ TEST_F(SimRun, ThirtyDaysWithOneSeedTwiceAreIdentical) {
     EXPECT_GT(number(json, "bills"), 100);
     EXPECT_GT(number(json, "textsCollected"), 50);
     EXPECT_EQ(number(json, "failure"), -1);
-
     // Another seed plays another game.
-    fs::path c = run("c", "--days 30 --seed 8 --json " + (_dir / "c.json").string());
-    EXPECT_NE(slurp(_dir / "c.json"), json);
-    (void)c;
+    EXPECT_NE(slurp(_dir / "c" / "visits.csv"), csv);
 }
 
 // Each model against a baseline of four visits a day, ten days.

@@ -72,17 +72,25 @@ Player::Step Player::act(GameDriver& game, const Screen& s, VisitActions& a) {
         ++a.endings;
         return Step::ACTED;
     }
+    // Whatever does not go away by its own gesture goes with the back key.
+    const int64_t patience = read + 20 * 60;
     if (s.menu && s.currentMenu == MENU_CREDIT) {
-        if (seenFor(MODAL_CREDITS, now) < read) return Step::WAIT;
-        game.tap(ANYWHERE);
+        int64_t seen = seenFor(MODAL_CREDITS, now);
+        if (seen < read) return Step::WAIT;
+        if (seen < patience) game.tap(ANYWHERE);
+        else game.back();
         return Step::ACTED;
     }
     if (s.menu && s.currentMenu == MENU_HELP) {
         // Page on with a flick; the empty last page closes the help.
-        if (seenFor(MODAL_HELP, now) < read) return Step::WAIT;
-        game.drag({200, 0}, {-200, 0}, 0.1);
-        game.frames(40);
-        _modalSince = game.frameCount();
+        int64_t seen = seenFor(MODAL_HELP, now);
+        if (seen < read) return Step::WAIT;
+        if (seen < patience) {
+            game.drag({200, 0}, {-200, 0}, 0.1);
+            game.frames(40);
+        } else {
+            game.back();
+        }
         return Step::ACTED;
     }
     if (s.checkout) {
