@@ -56,3 +56,25 @@ TEST_F(ReminderTest, SwitchingRemindersOffTakesTheScheduledOneBack) {
     EXPECT_TRUE(kivro::KivroCore::getInstance()->isPush());
     EXPECT_EQ(cancelled.size(), 1u);
 }
+
+TEST_F(ReminderTest, EachSaveWithRemindersOnSchedulesOneUnderTheFixedTag) {
+    openStall();
+    struct Case {
+        bool push;
+        float potTime;
+        size_t shown;
+    } cases[] = {{true, 3600.75f, 1}, {true, 0.0f, 1}, {false, 5000.0f, 0}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.potTime);
+        shown.clear();
+        kivro::KivroCore::getInstance()->setPush(c.push);
+        record().potTime = c.potTime;
+        gm()->Save();
+        ASSERT_EQ(shown.size(), c.shown);
+        if (c.shown) {
+            EXPECT_FALSE(shown[0].text.empty());
+            EXPECT_EQ(shown[0].interval, int(c.potTime));
+            EXPECT_EQ(shown[0].tag, GameMan::REMINDER_TAG);
+        }
+    }
+}

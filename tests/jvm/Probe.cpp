@@ -241,6 +241,11 @@ JNIEXPORT void JNICALL Java_odentest_Probe_fillPot(JNIEnv*, jclass) {
     gm->UpdatePotSprite();
 }
 
+JNIEXPORT jint JNICALL Java_odentest_Probe_potSeconds(JNIEnv*, jclass) {
+    if (!GameMan::IsAlive() || !GameMan::GetInstance()->GetPlayerRecord()) return -1;
+    return jint(GameMan::GetInstance()->GetPlayerRecord()->data.potTime);
+}
+
 // The wall clock moves on, as while the phone sleeps between frames.
 JNIEXPORT void JNICALL Java_odentest_Probe_advanceClock(JNIEnv*, jclass, jdouble seconds) {
     engine::Clock::addOffset(seconds);

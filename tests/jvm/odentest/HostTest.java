@@ -192,12 +192,18 @@ public class HostTest {
         check(Probe.rewardBonus() == (owed > 0), "the reward flag with " + owed + " passes owed");
 
         // Going to the background saves and stops the frames; coming back takes the reminder back.
+        Probe.advanceClock(30);
+        frame();
         PlatformCalls.clear();
         host.pause();
         int balloonsAway = Probe.balloons();
         Probe.advanceClock(30);
         frame();
         checkEq(Probe.balloons(), balloonsAway, "no frame runs in the background");
+        List<String> away = PlatformCalls.all();
+        check(away.size() == 1 && away.get(0).startsWith("showLocalNotification ")
+                  && away.get(0).endsWith(" " + Probe.potSeconds() + " 1"),
+              "the save's reminder with the pot's seconds and the tag: " + away);
         host.resume();
         checkEq(lastCall(), "cancelLocalNotification 1", "the reminder taken back on return");
 

@@ -36,6 +36,8 @@ final class Probe {
     static native boolean rewardBonus();
     static native int bonusOwed();
     static native void fillPot();
+    /** The pot's whole seconds left. */
+    static native int potSeconds();
     static native void advanceClock(double seconds);
     static native int balloons();
     static native int seated();
