@@ -2,6 +2,10 @@
 // way game code would and report what the game did, so the Java side can check
 // the platform contract from its end. Linked against the game library, so it
 // shares the game's engine.
+#include "AdAdMobAdaptor.h"
+#include "AdAdMobInterstitial.h"
+#include "AdBaseIntestitialDelegate.h"
+#include "AdNendIconMulti.h"
 #include "BalloonMan.h"
 #include "Dialog.h"
 #include "DialogConfirmDelegate.h"
@@ -42,7 +46,14 @@ struct Delegate : kivro::DialogConfirmDelegate {
     }
 };
 
+struct Closed : kivro::AdBaseIntestitialDelegate {
+    int times = 0;
+    void adBaseIntestitialClosed() override { ++times; }
+};
+
 kivro::Dialog* g_dialog = nullptr;
+AdAdMobInterstitial* g_interstitial = nullptr;
+Closed* g_closed = nullptr;
 Delegate* g_delegate = nullptr;
 
 std::string text(JNIEnv* env, jstring s) {
@@ -185,6 +196,27 @@ JNIEXPORT void JNICALL Java_odentest_Probe_showNotification(JNIEnv* env, jclass,
 
 JNIEXPORT void JNICALL Java_odentest_Probe_cancelNotification(JNIEnv*, jclass, jint tag) {
     LocalNotification::cancel(tag);
+}
+
+// A bottom AdMob banner and an AdMob interstitial with a closed delegate,
+// prepared and shown; a row of nend icons at design height 284.
+JNIEXPORT void JNICALL Java_odentest_Probe_showAds(JNIEnv*, jclass) {
+    AdAdMobAdaptor banner("banner-unit", 1);
+    banner.prepare();
+    banner.show();
+    if (!g_interstitial) {
+        g_interstitial = new AdAdMobInterstitial("interstitial-unit");
+        g_closed = new Closed();
+        g_interstitial->setDelegate(g_closed);
+    }
+    g_interstitial->prepare();
+    g_interstitial->show();
+    AdNendIconMulti icons("key", "spot", 284, 4);
+    icons.prepare();
+}
+
+JNIEXPORT jint JNICALL Java_odentest_Probe_interstitialClosedTimes(JNIEnv*, jclass) {
+    return g_closed ? g_closed->times : 0;
 }
 
 // "splash", "title", "game" or "" by what the running scene holds.

@@ -24,6 +24,8 @@ final class Probe {
     static native int[] delegateCalls();
     static native void dropDelegate();
 
+    static native void showAds();
+    static native int interstitialClosedTimes();
     static native void showNotification(String message, int interval, int tag);
     static native void cancelNotification(int tag);
 
