@@ -294,10 +294,6 @@ const char* const REMINDER_TEXTS[REMINDER_COUNT] = {
 
 } // namespace
 
-void GameMan::CancelReminder() {
-    LocalNotification::cancel(REMINDER_TAG);
-}
-
 GameMan::Reminder GameMan::PickReminder() {
     // Drawn at every save with notifications on, so the random sequence does not
     // depend on whether anything schedules the reminder.
@@ -305,6 +301,10 @@ GameMan::Reminder GameMan::PickReminder() {
     reminder.text = REMINDER_TEXTS[Range(0, REMINDER_COUNT)];
     reminder.delaySeconds = record ? int(record->data.potTime) : 0;
     return reminder;
+}
+
+void GameMan::CancelReminder() {
+    LocalNotification::cancel(REMINDER_TAG);
 }
 
 void GameMan::Save() {
@@ -787,6 +787,8 @@ void GameMan::SetMenu(MENU m) {
     if (uiState != UI_FREE) return;
     int index = int(m);
     if (index <= MENU_NONE || index >= MENU_COUNT || !MENU_OPEN[index]) return;
+    // Through a local: GCC's bounds sanitizer misreads a member-pointer call
+    // made straight from an array element of a class with a vtable.
     MenuOp open = MENU_OPEN[index];
     (this->*open)();
     // A menu that did not open leaves the stall as it was: no sound, ads kept.
@@ -915,12 +917,17 @@ FontWindow* GameMan::CreateWindow(WindowRequest* request) {
         }
         int line = text ? text->ownerLine : 0;
         if (line < 0 || line >= OWNER_LINE_COUNT) line = 0;
-        alignLeft(window->AddLabel(OWNER_LINES[line], -56, -256, 2));
+        Label* reply = window->AddLabel(OWNER_LINES[line], -56, -256, 2);
+        alignLeft(reply);
         if (Sprite* owner = Sprite::create("chara/ch3_00.png")) {
             owner->setAnchorPoint(Vec2(1, 0));
             owner->setPosition(320, -384);
             owner->setScale(0.85f);
             window->AddChild(owner, 2);
+            // A long reply moves left, clear of the owner, as far as the panel's inner edge.
+            float over = reply->getBoundingBox().getMaxX() - (owner->getBoundingBox().getMinX() - 4);
+            float room = reply->getBoundingBox().getMinX() - (-300);
+            if (over > 0) reply->setPositionX(reply->getPositionX() - std::min(over, std::max(0.0f, room)));
         }
     }
 

@@ -73,17 +73,17 @@ public:
     static constexpr int MONEY_MAX = 999999999;
     static constexpr float POT_FULL_TIME = 10800.0f;
     static constexpr int POT_LEVELS = 16;
+    static constexpr int POT_PIECES = 8;
+    static constexpr int BANNER_COUNT = 5;
+    // The left edge of the 640-wide design screen. Banners and the back button
+    // have their anchor at the left middle, so this x puts them on the edge.
+    static constexpr float SCREEN_LEFT = -320.0f;
     // Store key of the reward's bonus passes still owed, written by Save().
     static const char* const BONUS_OWED_KEY;
     // The one local notification the game schedules: the reminder of a save.
     static constexpr int REMINDER_TAG = 1;
     // Takes back a scheduled reminder (back in the game, or reminders off).
     static void CancelReminder();
-    static constexpr int POT_PIECES = 8;
-    static constexpr int BANNER_COUNT = 5;
-    // The left edge of the 640-wide design screen. Banners and the back button
-    // have their anchor at the left middle, so this x puts them on the edge.
-    static constexpr float SCREEN_LEFT = -320.0f;
 
     // ---- [SECTION] Lifecycle
     static GameMan* GetInstance();

@@ -6,7 +6,7 @@
 // environment and the activity (both may be null off the phone), and then
 // starts the delegate it made:
 //
-//   kivro_android_app_init(env, activity);                         // JNI glue, desktop runner
+//   oden_main_init(env, activity);                 // JNI glue, desktop runner
 //   engine::Application::getInstance()->applicationDidFinishLaunching();
 //
 // The engine's JNI glue (its start native) finds it by this name; the desktop
@@ -24,7 +24,7 @@ typedef void* jobject;
 extern "C" {
 #endif
 
-void kivro_android_app_init(JNIEnv* env, jobject activity);
+void oden_main_init(JNIEnv* env, jobject activity);
 
 #ifdef __cplusplus
 }

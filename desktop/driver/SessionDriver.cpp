@@ -134,7 +134,7 @@ bool SessionDriver::prepare() {
     _notifications = std::make_unique<DesktopNotifications>();
     installCaptureKey();
     setQuitHandler(saveAndQuit);
-    kivro_android_app_init(nullptr, nullptr);
+    oden_main_init(nullptr, nullptr);
     return true;
 }
 

@@ -55,11 +55,13 @@ protected:
         r.balloonSeat[0] = 0;
         r.balloonAge[0] = 1;
         r.potTime = 10800;
-        for (int i = 0; i < 18; ++i) r.foodInPot[i] = i < 6;
+        for (int i = 0; i < 18; ++i)
+            r.foodInPot[i] = i < 6;
         restartStall();
         gm()->GetGuestMan()->SetAppearTimer(-1e9f);
         frames(1);
-        return gm()->GetBalloonMan()->GetBalloons().empty() ? nullptr : gm()->GetBalloonMan()->GetBalloons()[0];
+        return gm()->GetBalloonMan()->GetBalloons().empty() ? nullptr
+                                                            : gm()->GetBalloonMan()->GetBalloons()[0];
     }
 };
 
@@ -77,10 +79,10 @@ TEST_F(AnnouncementTest, EachTypeSoundsBuildsItsBodyAndGrowsItsBanner) {
          Guest::GetIntro(4), Guest::GetName(4)},
         {"regular up", [](GameMan* g) { g->GuestRegularUp(4); }, "SE_TrainHorn.ogg", "system/eff01_04.png",
          TEXT_STAY_LONGER, Guest::GetName(4)},
-        {"new text", [](GameMan* g) { g->NewTextArrival(5003); }, "SE_RailCrossing.ogg", "system/eff01_02.png", "",
-         Balloon::GetTitle(5003)},
-        {"new ingredient", [](GameMan* g) { g->NewFoodArrival(9); }, "SE_TrainHorn.ogg", "system/eff01_03.png", "",
-         Food::FOOD_NAMES[9]},
+        {"new text", [](GameMan* g) { g->NewTextArrival(5003); }, "SE_RailCrossing.ogg",
+         "system/eff01_02.png", "", Balloon::GetTitle(5003)},
+        {"new ingredient", [](GameMan* g) { g->NewFoodArrival(9); }, "SE_TrainHorn.ogg",
+         "system/eff01_03.png", "", Food::FOOD_NAMES[9]},
     };
     openStall();
     for (const Case& c : cases) {

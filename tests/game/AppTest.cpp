@@ -14,7 +14,7 @@ using AppTest = AppFixture;
 
 TEST_F(AppTest, StartEntryStartsTheBridgeThenTheSplash) {
     boot();
-    EXPECT_EQ(logged("kivro_android_app_init"), 1);
+    EXPECT_EQ(logged("oden_main_init"), 1);
     ASSERT_FALSE(driver().platform().messages().empty());
     EXPECT_EQ(driver().platform().messages().front(), "start");
     EXPECT_EQ(logged("Kex ------ Kexmanager::initJni"), 1);

@@ -6,7 +6,9 @@
 
 #include "engine/Label.h"
 #include "engine/Sprite.h"
+#include "engine/Scale9Sprite.h"
 #include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 
 #include <vector>
 
@@ -109,7 +111,17 @@ TEST_F(GuestMenuTest, ThroughTouchesFromTheListToAStoryAndBackToTheStall) {
     EXPECT_EQ(record().profileSeen[g], 1);
     EXPECT_EQ(gm->GetCurrentTab(), 0);
 
+    // The chosen tab wears its selected look, the one left its normal look again.
+    auto look = [&](int j) {
+        return gm->GetTabButton(j)->getBackgroundSpriteForState(ControlButton::State::NORMAL)->getTexture();
+    };
+    auto picture = [](const char* file) { return TextureCache::getInstance()->addImage(file); };
+    EXPECT_EQ(look(0), picture("system/btn08_01.png"));
     tapNode(gm->GetTabButton(1));
+    EXPECT_EQ(look(1), picture("system/btn08_02.png"));
+    EXPECT_EQ(look(0), picture("system/btn09_01.png"));
+    EXPECT_EQ(gm->GetTabButton(1)->getBackgroundSpriteForState(ControlButton::State::NORMAL)->getContentSize(),
+              gm->GetTabButton(1)->getContentSize());
     EXPECT_EQ(gm->GetCurrentTab(), 1);
     EXPECT_TRUE(gm->GetTabLayer(1)->isVisible());
     EXPECT_FALSE(gm->GetTabLayer(0)->isVisible());
@@ -153,6 +165,13 @@ TEST_F(GuestMenuTest, ThroughTouchesFromTheListToAStoryAndBackToTheStall) {
     EXPECT_EQ(gm->GetProfilePanel(), nullptr);
     EXPECT_EQ(ads().shows, shows + 1);
     EXPECT_EQ(gm->GetBannerIndex(), -1);
+
+    // The guest's "new" mark is gone for good, a restart included.
+    gm = restartStall();
+    gm->SetMenu(GameMan::MENU_GUEST);
+    step();
+    EXPECT_EQ(gm->GetGuestCell(positionOf(g))->getChildByTag(GameMan::TAG_NEW_MARK), nullptr);
+    EXPECT_EQ(record().textRead[g][tab1[1]->GetIndex()], 1);
 }
 
 TEST_F(GuestMenuTest, ATappedRowOpensTheRecordOfItsRankInArrayOrder) {

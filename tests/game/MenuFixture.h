@@ -58,7 +58,8 @@ protected:
     int timesPlayed(const std::string& file) const {
         int n = 0;
         for (auto& r : engine::SimpleAudioEngine::getInstance()->getRecords())
-            if (r.kind == engine::AudioRecord::EFFECT && r.op == engine::AudioRecord::PLAY && r.file == file) ++n;
+            if (r.kind == engine::AudioRecord::EFFECT && r.op == engine::AudioRecord::PLAY && r.file == file)
+                ++n;
         return n;
     }
     void forgetSounds() { engine::SimpleAudioEngine::getInstance()->clearRecords(); }

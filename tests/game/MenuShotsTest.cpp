@@ -42,7 +42,8 @@ protected:
             EXPECT_GE(left.x, -320.5f) << label->getString();
             EXPECT_LE(right.x, 320.5f) << label->getString();
         }
-        for (Node* c : root->getChildren()) expectLabelsOnScreen(c);
+        for (Node* c : root->getChildren())
+            expectLabelsOnScreen(c);
     }
     std::unique_ptr<Renderer> _renderer;
 };
@@ -80,7 +81,11 @@ TEST_F(MenuShotsTest, MenusAndAnnouncements) {
         std::function<void()> request;
     } notices[] = {
         {"notice-new-guest", [this] { gm()->NewGuestArrival(4); }},
-        {"notice-regular-up", [this] { record().guestPoints[4] = 200; gm()->GuestRegularUp(4); }},
+        {"notice-regular-up",
+         [this] {
+             record().guestPoints[4] = 200;
+             gm()->GuestRegularUp(4);
+         }},
         {"notice-new-text", [this] { gm()->NewTextArrival(5003); }},
         {"notice-new-food", [this] { gm()->NewFoodArrival(9); }},
     };

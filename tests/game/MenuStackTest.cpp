@@ -59,7 +59,8 @@ TEST_F(MenuStackTest, StallButtonsOpenAndBackReturnsToTheStall) {
         EXPECT_EQ(ads().shows, shows + 1);
         EXPECT_EQ(timesPlayed("SE_Tap_Return.ogg"), 1);
         EXPECT_EQ(gm()->GetBannerIndex(), -1);
-        for (int i = 0; i < 4; ++i) EXPECT_FALSE(gm()->GetArrow(i)->isVisible()) << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FALSE(gm()->GetArrow(i)->isVisible()) << i;
         frames(16);
         EXPECT_FALSE(banner->isVisible());
         EXPECT_FALSE(back->isVisible());

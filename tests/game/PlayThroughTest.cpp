@@ -26,7 +26,8 @@ TEST_F(PlayThroughTest, StockThePotMeetAGuestCollectAStory) {
 
     // The first guest comes by himself and is announced.
     int frameLimit = 10 * 600;
-    while (!gm()->GetPropertyWindow() && frameLimit-- > 0) step(0.1f);
+    while (!gm()->GetPropertyWindow() && frameLimit-- > 0)
+        step(0.1f);
     ASSERT_NE(gm()->GetPropertyWindow(), nullptr) << "no guest in ten minutes";
     EXPECT_EQ(timesPlayed("Vo_Welcom1.ogg"), 1);
     EXPECT_EQ(gm()->GetUIState(), GameMan::UI_WINDOW);

@@ -64,38 +64,35 @@ TEST_F(ScrollTest, GesturesOnTheStrip) {
     const Case cases[] = {
         {"a tap that moves 12 points selects", 0,
          [this] {
-             this->touchDown(this->item(0));
-             this->frames(3);
-             this->touchMove(this->item(0) + Vec2(12, 0));
-             this->frames(3);
-             this->touchUp();
+             touchDown(item(0));
+             frames(3);
+             touchMove(item(0) + Vec2(12, 0));
+             frames(3);
+             touchUp();
          },
          0, 0},
         {"a tap that moves 13 points is a drag", 0,
          [this] {
-             this->touchDown(this->item(0));
-             this->frames(1);
-             this->touchMove(this->item(0) + Vec2(0, -13));
-             this->touchUp();
+             touchDown(item(0));
+             frames(1);
+             touchMove(item(0) + Vec2(0, -13));
+             touchUp();
          },
          0, -1},
-        {"a rightward swipe on page 1 is no tap and moves nothing", 0,
-         [this] { this->swipeFrom(this->item(1), 4, 10); }, 0, -1},
-        {"a leftward swipe on the last page stays there", 2,
-         [this] { this->swipeFrom(this->item(13), -40, 4); }, 2, -1},
-        {"a quick swipe turns exactly one page", 0,
-         [this] { this->swipeFrom(Vec2(100, 40), -30, 4); }, 1, -1},
-        {"a quick swipe back turns exactly one page", 2,
-         [this] { this->swipeFrom(Vec2(-100, 40), 30, 4); }, 1, -1},
+        {"a rightward swipe on page 1 is no tap and moves nothing", 0, [this] { swipeFrom(item(1), 4, 10); },
+         0, -1},
+        {"a leftward swipe on the last page stays there", 2, [this] { swipeFrom(item(13), -40, 4); }, 2, -1},
+        {"a quick swipe turns exactly one page", 0, [this] { swipeFrom(Vec2(100, 40), -30, 4); }, 1, -1},
+        {"a quick swipe back turns exactly one page", 2, [this] { swipeFrom(Vec2(-100, 40), 30, 4); }, 1, -1},
         {"a slow drag over the boundary snaps to the page it reached", 0,
-         [this] { this->swipeFrom(Vec2(250, 40), -5, 84); }, 1, -1},
-        {"a slow drag short of the boundary snaps back", 1,
-         [this] { this->swipeFrom(Vec2(-250, 40), 5, 50); }, 1, -1},
-        {"a right-going flick on page 1 does nothing", 0,
-         [this] { this->swipeFrom(Vec2(-100, 40), 30, 4); }, 0, -1},
-        {"a page-dot tap turns to its page", 0, [this] { this->tapNode(this->gm()->GetPageDots()[2]); }, 2, -1},
-        {"the right arrow turns one page", 1, [this] { this->tapNode(this->gm()->GetArrow(1)); }, 2, -1},
-        {"the left arrow turns one page", 1, [this] { this->tapNode(this->gm()->GetArrow(0)); }, 0, -1},
+         [this] { swipeFrom(Vec2(250, 40), -5, 84); }, 1, -1},
+        {"a slow drag short of the boundary snaps back", 1, [this] { swipeFrom(Vec2(-250, 40), 5, 50); }, 1,
+         -1},
+        {"a right-going flick on page 1 does nothing", 0, [this] { swipeFrom(Vec2(-100, 40), 30, 4); }, 0,
+         -1},
+        {"a page-dot tap turns to its page", 0, [this] { tapNode(gm()->GetPageDots()[2]); }, 2, -1},
+        {"the right arrow turns one page", 1, [this] { tapNode(gm()->GetArrow(1)); }, 2, -1},
+        {"the left arrow turns one page", 1, [this] { tapNode(gm()->GetArrow(0)); }, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -113,7 +113,8 @@ TEST_F(SiireMenuTest, Purchases) {
         gm()->UpdatePotSprite();
         gm()->SetMenu(GameMan::MENU_SIIRE);
         settle();
-        for (int i : c.toggles) toggle(i);
+        for (int i : c.toggles)
+            toggle(i);
         forgetSounds();
         int shows = ads().shows;
         buy();
@@ -127,7 +128,8 @@ TEST_F(SiireMenuTest, Purchases) {
             EXPECT_EQ(gm()->GetMoneyNumber()->GetNumber(), r.money) << "the counter changes at once";
             for (int i = 0; i < 18; ++i) {
                 bool chosen = i < 6;
-                for (int t : c.toggles) chosen = t == i ? !chosen : chosen;
+                for (int t : c.toggles)
+                    chosen = t == i ? !chosen : chosen;
                 EXPECT_EQ(bool(r.foodInPot[i]), chosen) << i;
                 EXPECT_EQ(r.foodChosen[i], r.foodInPot[i]) << i;
             }
@@ -135,7 +137,8 @@ TEST_F(SiireMenuTest, Purchases) {
         } else {
             EXPECT_EQ(gm()->GetCurrentMenu(), GameMan::MENU_SIIRE);
             EXPECT_NEAR(r.potTime, 3000.0f, 2.0f);
-            for (int i = 0; i < 18; ++i) EXPECT_EQ(bool(r.foodInPot[i]), i == 5) << i;
+            for (int i = 0; i < 18; ++i)
+                EXPECT_EQ(bool(r.foodInPot[i]), i == 5) << i;
             EXPECT_EQ(ads().shows, shows);
         }
         stopGame();
@@ -144,7 +147,8 @@ TEST_F(SiireMenuTest, Purchases) {
 
 TEST_F(SiireMenuTest, ASingleIngredientFillsAllEightPieces) {
     openMenu(0);
-    for (int i : {1, 2, 3, 4, 5}) toggle(i);
+    for (int i : {1, 2, 3, 4, 5})
+        toggle(i);
     buy();
     int food = 0;
     EXPECT_EQ(potShown(&food), 8);

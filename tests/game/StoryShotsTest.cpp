@@ -71,6 +71,12 @@ TEST_F(StoryShotsTest, GuestListProfileTabsAndAStory) {
         shot(("profile-tab" + std::to_string(t)).c_str());
     }
     tapNode(gm->GetTabButton(1));
+    // Scrolled part way: rows half out of the view go under the panel's frame.
+    gm->GetTabLayer(1)->setPositionY(120);
+    frames(2);
+    shot("profile-tab1-scrolled");
+    gm->GetTabLayer(1)->setPositionY(0);
+    frames(2);
     tapAt(Vec2(-60, 32 - 82));
     ASSERT_EQ(gm->GetCurrentMenu(), GameMan::MENU_GUEST_TEXT);
     settle();
