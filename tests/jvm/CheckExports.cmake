@@ -10,7 +10,7 @@ set(names
   Java_vostrel_KivroMainActivity_KexCallC
   KexCallJava
   initKexmanager
-  kivro_android_app_init)
+  oden_main_init)
 set(glue
   JNI_OnLoad
   Java_odenhost_HostRenderer_nativeInit
