@@ -13,6 +13,7 @@ employee's last text has been collected and her ending rolls.
 
     tests/scripts/make_ending_playthrough.py            # writes the script
     tests/scripts/make_ending_playthrough.py --probe N  # N rounds, a dump after each
+    tests/scripts/make_ending_playthrough.py --stop-after N -o FILE  # N rounds, then quit
 """
 
 import argparse
@@ -205,16 +206,21 @@ def tour(out):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--probe", type=int, help="rounds to play, with a dump after each")
+    ap.add_argument("--stop-after", type=int, help="quit after this many rounds (0: a new game)")
     ap.add_argument("-o", "--output", default=os.path.join(HERE, "ending-playthrough.txt"))
     args = ap.parse_args()
     out = []
     intro(out)
     rounds = args.probe or ROUNDS
+    if args.stop_after is not None:
+        rounds = args.stop_after
     for n in range(rounds):
         round_(out, n, bool(args.probe))
         if args.probe:
             out.append("dump r%04d.json" % n)
-    if not args.probe:
+    if args.stop_after is not None:
+        out.append("quit")
+    elif not args.probe:
         ending(out)
         tour(out)
     with open(args.output, "w") as f:
