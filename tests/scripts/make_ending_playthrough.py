@@ -19,10 +19,11 @@ employee's last text has been collected and her ending rolls.
 import argparse
 import os
 
-ROUNDS = 115          # rounds until the first ending shows (see --probe)
+ROUNDS = 126          # the ending shows from round 114 to 130 headless; the margin is for
+                      # a window run, whose real-time frames play a little differently
 AWAY = 40             # seconds of each absence: four balloons of a guest
-RESTOCK_EVERY = 200
-CHECKOUT_SHOT_ROUND = 6   # a bill is up in this round   # rounds between purchases (8000 s, inside the pot's 10800 s)
+RESTOCK_EVERY = 200   # rounds between purchases (8000 s, inside the pot's 10800 s)
+CHECKOUT_SHOT_ROUND = 6   # a bill is up in this round
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
