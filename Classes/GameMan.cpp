@@ -1411,6 +1411,23 @@ engine::Layer* GameMan::CreateMenuLayer(int stripZ) {
     return menuContent;
 }
 
+engine::Layer* GameMan::OpenMenuLayer(MENU m, int banner, int stripZ) {
+    dragging = false;
+    PushMenu(m);
+    bannerIndex = banner;
+    return CreateMenuLayer(stripZ);
+}
+
+void GameMan::CloseMenuLayer() {
+    dragging = false;
+    bannerIndex = -1;
+    DestroyMenuLayer();
+    PopMenu();
+    ClearPageDots();
+    show(arrowLeft, false);
+    show(arrowRight, false);
+}
+
 void GameMan::DestroyMenuLayer() {
     if (menuLayer) {
         menuLayer->removeAllChildren();
@@ -1488,10 +1505,7 @@ engine::Sprite* GameMan::AddListRow(engine::Node* list, std::vector<engine::Spri
 
 void GameMan::SiireMenuInit() {
     using namespace engine;
-    dragging = false;
-    PushMenu(MENU_SIIRE);
-    bannerIndex = 0;
-    Layer* strip = CreateMenuLayer(0);
+    Layer* strip = OpenMenuLayer(MENU_SIIRE, 0, 0);
     const PlayerRecordData& r = record->data;
     for (int i = 0; i < Food::FOOD_NUM; ++i) {
         // Six a page: three columns, two rows.
@@ -1535,16 +1549,10 @@ void GameMan::SiireMenuInit() {
 }
 
 void GameMan::SiireMenuTerm() {
-    dragging = false;
-    bannerIndex = -1;
-    DestroyMenuLayer();
+    CloseMenuLayer();
     for (engine::Sprite*& item : siireItems) item = nullptr;
     priceNumber = nullptr;
     buyButton = nullptr;
-    PopMenu();
-    ClearPageDots();
-    show(arrowLeft, false);
-    show(arrowRight, false);
 }
 
 void GameMan::UpdateSiireFood() {
@@ -1589,11 +1597,8 @@ void GameMan::ButtonSiireHandler(engine::Ref*, engine::ControlEvent) {
 //-----------------------------------------------------------------------------
 
 void GameMan::OdenMenuInit() {
-    dragging = false;
-    PushMenu(MENU_ODEN);
-    bannerIndex = 1;
+    engine::Layer* strip = OpenMenuLayer(MENU_ODEN, 1, 1);
     pageCount = std::max(1, std::min(int(record->data.foodCount), int(Food::FOOD_NUM)));
-    engine::Layer* strip = CreateMenuLayer(1);
     ReleaseOdenWindows();
     for (int i = 0; i < pageCount; ++i) {
         FontWindow* window = CreateOdenPropertyWindow(i);
@@ -1607,12 +1612,8 @@ void GameMan::OdenMenuInit() {
 }
 
 void GameMan::OdenMenuTerm() {
-    bannerIndex = -1;
-    DestroyMenuLayer();
+    CloseMenuLayer();
     ReleaseOdenWindows();
-    PopMenu();
-    show(arrowLeft, false);
-    show(arrowRight, false);
 }
 
 void GameMan::ReleaseOdenWindows() {
