@@ -993,8 +993,6 @@ const float SCROLL_STOP_SQ = 2.5f;
 // 640 / 30: a page turn or a snap crosses a page in half a second.
 const float PAGE_SPEED = 21.333334f;
 const float ARROW_IMPULSE = 10.1f;
-const int TAG_LIST_ROW = 5;
-const int TAG_NEW = 6;
 
 int pageOf(float x) {
     return -int((x - HALF_PAGE) / PAGE_WIDTH);
@@ -1143,7 +1141,7 @@ void GameMan::OnTouchEnded(engine::Touch*, engine::Event*) {
             break;
         case MENU_GUEST:
             if (tap && index < Guest::GUEST_COUNT) {
-                if (guestCells[index]) guestCells[index]->removeChildByTag(TAG_NEW);
+                if (guestCells[index]) guestCells[index]->removeChildByTag(TAG_NEW_MARK);
                 PlaySE("SE_Tap_Fix.ogg");
                 touching = false;
                 GuestPersonalMenuInit(guestOrder[index]);
@@ -1157,7 +1155,7 @@ void GameMan::OnTouchEnded(engine::Touch*, engine::Event*) {
             break;
         case MENU_GUEST_PERSONAL:
             if (tap && currentTab >= 1 && currentTab <= 3 && size_t(index) < tabItems[currentTab - 1].size()) {
-                if (engine::Sprite* item = tabItems[currentTab - 1][size_t(index)]) item->removeChildByTag(TAG_NEW);
+                if (engine::Sprite* item = tabItems[currentTab - 1][size_t(index)]) item->removeChildByTag(TAG_NEW_MARK);
                 if (const BalloonData* text = GetTabRecord(profileGuest, currentTab, index)) {
                     PlaySE("SE_Tap_Fix.ogg");
                     touching = false;
@@ -1167,7 +1165,7 @@ void GameMan::OnTouchEnded(engine::Touch*, engine::Event*) {
             break;
         case MENU_OYAJI:
             if (tap && size_t(index) < ownerItems.size() && size_t(index) < ownerEntries.size()) {
-                if (ownerItems[size_t(index)]) ownerItems[size_t(index)]->removeChildByTag(TAG_NEW);
+                if (ownerItems[size_t(index)]) ownerItems[size_t(index)]->removeChildByTag(TAG_NEW_MARK);
                 PlaySE("SE_Tap_Fix.ogg");
                 touching = false;
                 OyajiTextInit(ownerEntries[size_t(index)]->id);
@@ -1481,19 +1479,19 @@ engine::Sprite* GameMan::AddListRow(engine::Node* list, std::vector<engine::Spri
             engine::Label::createWithTTF(commonFont, Balloon::GetTitle(text->id), engine::TextHAlignment::LEFT);
         title->setTextColor(engine::Color4B(0, 0, 0, 255));
         title->setPosition(x, y - 3);
-        title->setTag(TAG_LIST_ROW);
+        title->setTag(TAG_TAB_ROW);
         list->addChild(title, titleZ);
         if (unread && item) {
             if (engine::Sprite* mark = engine::Sprite::create("system/new.png")) {
                 mark->setPosition(0, item->getContentSize().height / 2);
-                mark->setTag(TAG_NEW);
+                mark->setTag(TAG_NEW_MARK);
                 item->addChild(mark, 1);
             }
         }
     }
     items.push_back(item);
     if (row) {
-        row->setTag(TAG_LIST_ROW);
+        row->setTag(TAG_TAB_ROW);
         list->addChild(row, rowZ);
     }
     return item;
@@ -1502,6 +1500,13 @@ engine::Sprite* GameMan::AddListRow(engine::Node* list, std::vector<engine::Spri
 //-----------------------------------------------------------------------------
 // [SECTION] MENU_SIIRE: stocking
 //-----------------------------------------------------------------------------
+
+namespace {
+
+// The placeholder of a locked ingredient, beside the item in its holder.
+const int TAG_LOCKED = 0;
+
+} // namespace
 
 void GameMan::SiireMenuInit() {
     using namespace engine;
@@ -1517,7 +1522,7 @@ void GameMan::SiireMenuInit() {
         if (item) holder->addChild(item);
         Sprite* locked = Sprite::create("oden/od0_00.png");
         if (locked) {
-            locked->setTag(0);
+            locked->setTag(TAG_LOCKED);
             holder->addChild(locked, 0);
         }
         selection[i] = r.foodChosen[i] ? 1 : 0;
