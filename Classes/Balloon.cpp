@@ -58,7 +58,7 @@ Balloon* Balloon::create(const BalloonData* data, int seat) {
         b->_label = nullptr;
     }
     if (b->_sprite) {
-        b->_sprite->setOpacity(192);
+        // Drawn at full opacity: the pictures are see-through by a quarter themselves.
         layer->addChild(b->_sprite, 400 + _addBalloonLoopCount);
     }
     ++_addBalloonLoopCount;

@@ -349,13 +349,3 @@ const BalloonData* const BALLOON_DATA[12] = {
     GUEST10_BALLOONS,
     GUEST11_BALLOONS,
 };
-
-int BalloonData::GetGuest() const
-{
-    return id / 1000 - 1;
-}
-
-int BalloonData::GetIndex() const
-{
-    return id % 1000;
-}

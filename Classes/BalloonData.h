@@ -30,9 +30,9 @@ struct BalloonData {
     int32_t endingMask;
 
     // guest 0..11
-    int GetGuest() const;
+    int GetGuest() const { return id / 1000 - 1; }
     // snippet number, from 1
-    int GetIndex() const;
+    int GetIndex() const { return id % 1000; }
 };
 
 extern const BalloonData* const BALLOON_DATA[12];

@@ -26,6 +26,7 @@ BalloonMan::BalloonMan() { Balloon::Init(Rect(-256, -96, 512, 464)); }
 BalloonMan::~BalloonMan() {
     for (Balloon* b : _balloons) delete b;
     _balloons.clear();
+    for (int& n : _seatBalloons) n = 0;
 }
 
 void BalloonMan::Init() {
@@ -59,11 +60,10 @@ Balloon* BalloonMan::AddText(int seat, const BalloonData* data, float age) {
     return b;
 }
 
-int BalloonMan::GetBalloonNum(int seat) const {
-    int n = 0;
-    for (const Balloon* b : _balloons)
-        if (b->GetSeat() == seat) ++n;
-    return n;
+void BalloonMan::Add(Balloon* b) {
+    _balloons.push_back(b);
+    int seat = b->GetSeat();
+    if (seat >= 0 && seat < 3) ++_seatBalloons[seat];
 }
 
 void BalloonMan::Update(float dt) {
@@ -100,6 +100,8 @@ void BalloonMan::Update(float dt) {
         Balloon* b = _balloons[i];
         b->Update(dt);
         if (b->IsTerm()) {
+            int seat = b->GetSeat();
+            if (seat >= 0 && seat < 3) --_seatBalloons[seat];
             delete b;
             _balloons.erase(_balloons.begin() + long(i));
         } else {

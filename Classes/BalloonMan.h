@@ -26,10 +26,12 @@ public:
 
     void Init();
     void Update(float dt);
-    void Add(Balloon* b) { _balloons.push_back(b); }
+    void Add(Balloon* b);
     bool CanAddText() const { return _balloons.size() < size_t(MAX_BALLOONS); }
     Balloon* AddText(int seat, const BalloonData* data, float age);
-    int GetBalloonNum(int seat) const;
+    // Every balloon of the seat's guest, in any state; kept as a count because a
+    // long absence asks it on every step.
+    int GetBalloonNum(int seat) const { return seat >= 0 && seat < 3 ? _seatBalloons[seat] : 0; }
     void Touched(const engine::Vec2& point);
     bool IsBusy() const;
     const BalloonData* GetNewBalloonData(int g) const;
@@ -39,6 +41,7 @@ public:
 private:
     float _repelDistSq = 4096;
     std::vector<Balloon*> _balloons;
+    int _seatBalloons[3] = {};
 };
 
 #endif

@@ -70,12 +70,10 @@ uint32_t GameMan::fixedSeed = 0;
 // [SECTION] Lifecycle
 //-----------------------------------------------------------------------------
 
-GameMan* GameMan::GetInstance() {
-    if (!mySingleton) {
-        mySingleton = new GameMan();
-        mySingleton->init();
-        mySingleton->autorelease();
-    }
+GameMan* GameMan::CreateInstance() {
+    mySingleton = new GameMan();
+    mySingleton->init();
+    mySingleton->autorelease();
     return mySingleton;
 }
 

@@ -86,7 +86,8 @@ public:
     static void CancelReminder();
 
     // ---- [SECTION] Lifecycle
-    static GameMan* GetInstance();
+    // Inline: asked several times on every step of an absence.
+    static GameMan* GetInstance() { return mySingleton ? mySingleton : CreateInstance(); }
     static bool IsAlive();
     void Destroy();
     void Setup(engine::Layer* layer, GameShowAdDelegate* delegate);
@@ -388,6 +389,7 @@ private:
     void RemoveEnding();
     void CullOwnerRows();
 
+    static GameMan* CreateInstance();
     static GameMan* mySingleton;
     static bool hasFixedSeed;
     static uint32_t fixedSeed;

@@ -167,16 +167,38 @@ void Guest::Exit() {
     *_phaseTime = 0;
 }
 
-bool Guest::IsExit() const { return *_ordersLeft <= 0 || IsTimeUp(); }
+bool Guest::IsExit() const { return IsExit(Rec()); }
 
-bool Guest::IsTimeUp() const {
-    int level = GetRegularLevel(Rec().guestPoints[_guestIndex]);
+bool Guest::IsTimeUp() const { return IsTimeUp(Rec()); }
+
+bool Guest::IsTimeUp(const PlayerRecordData& r) const {
+    int level = GetRegularLevel(r.guestPoints[_guestIndex]);
     return *_phaseTime > STAY_TIME_LIMIT[level];
 }
 
-void Guest::Update(float dt) {
+GuestStepContext GuestStepContext::Current() {
     GameMan* gm = GameMan::GetInstance();
-    PlayerRecordData& r = gm->GetPlayerRecord()->data;
+    return {gm, &gm->GetPlayerRecord()->data, gm->GetBalloonMan(), Kexmanager::getInstance()};
+}
+
+void Guest::Update(float dt, const GuestStepContext& step) {
+    // Most steps of a long absence: the guest has had his say and waits, still
+    // seated, for his balloons to go. The same sums as the full update below.
+    PlayerRecordData& r = *step.record;
+    if (_status == GUEST_SEATED && !step.kex->rewardBonus && IsExit(r) && step.balloons &&
+        step.balloons->GetBalloonNum(_seat) != 0) {
+        *_balloonTimer += dt;
+        *_phaseTime += dt;
+        r.seatStatus[_seat] = _status;
+        return;
+    }
+    UpdateAll(dt, step);
+}
+
+// Out of line, so the waiting step above stays a small function.
+__attribute__((noinline)) void Guest::UpdateAll(float dt, const GuestStepContext& step) {
+    GameMan* gm = step.game;
+    PlayerRecordData& r = *step.record;
     float t0 = *_phaseTime;
     float t = t0 + dt;
 
@@ -200,9 +222,9 @@ void Guest::Update(float dt) {
 
     if (_status == GUEST_SEATED) {
         *_balloonTimer += dt;
-        Kexmanager* kex = Kexmanager::getInstance();
-        BalloonMan* bm = gm->GetBalloonMan();
-        bool exiting = IsExit();
+        Kexmanager* kex = step.kex;
+        BalloonMan* bm = step.balloons;
+        bool exiting = IsExit(r);
         while ((!exiting && *_balloonTimer >= GetInterval()) || kex->rewardBonus) {
             bool ordinary = !exiting && *_balloonTimer >= GetInterval();
             const BalloonData* entry = nullptr;
@@ -233,7 +255,7 @@ void Guest::Update(float dt) {
             }
             if (feelChanged) break;
             *_phaseTime += GetInterval();
-            exiting = IsExit();
+            exiting = IsExit(r);
         }
         if (_status == GUEST_SEATED && exiting && bm->GetBalloonNum(_seat) == 0 && gm->CanExit()) {
             _status = GUEST_CHECKOUT;

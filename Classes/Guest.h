@@ -14,6 +14,21 @@ class Texture2D;
 } // namespace engine
 
 struct BalloonData;
+struct PlayerRecordData;
+class BalloonMan;
+class GameMan;
+class Kexmanager;
+
+// What a guest's step reads besides its own seat, fetched once per frame by the
+// guest manager rather than on each of an absence's steps.
+struct GuestStepContext {
+    GameMan* game;
+    PlayerRecordData* record;
+    BalloonMan* balloons;
+    Kexmanager* kex;
+
+    static GuestStepContext Current();
+};
 
 class Guest {
 public:
@@ -48,7 +63,8 @@ public:
 
     void InitSeat();
     void InitSprite();
-    void Update(float dt);
+    void Update(float dt) { Update(dt, GuestStepContext::Current()); }
+    void Update(float dt, const GuestStepContext& step);
     void SetStatus(int status);
     void Exit();
     bool IsExit() const;
@@ -70,6 +86,9 @@ private:
     // can push a visit past that.
     int ShownFeel() const { return _feelLevel > MAX_FEEL_LEVEL ? MAX_FEEL_LEVEL : _feelLevel; }
     void SetOpacity(float fraction);
+    bool IsTimeUp(const PlayerRecordData& r) const;
+    void UpdateAll(float dt, const GuestStepContext& step);
+    bool IsExit(const PlayerRecordData& r) const { return *_ordersLeft <= 0 || IsTimeUp(r); }
 
     int _status = GUEST_FADE_IN;
     int _guestIndex;

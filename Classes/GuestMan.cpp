@@ -60,16 +60,19 @@ void GuestMan::Destroy() {
 void GuestMan::Update(float dt) {
     // Counted in double: in float, 60 s vanishes against an absence of decades
     // and the loop would never end.
+    GuestStepContext context = GuestStepContext::Current();
     double rest = dt;
     while (rest > 0) {
         float step = float(std::min(rest, double(GUEST_APPEAR_INTERVAL)));
-        UpdateImpl(step);
+        UpdateImpl(step, context);
         rest -= step;
     }
 }
 
-void GuestMan::UpdateImpl(float dt) {
-    PlayerRecordData& r = Rec();
+void GuestMan::UpdateImpl(float dt) { UpdateImpl(dt, GuestStepContext::Current()); }
+
+void GuestMan::UpdateImpl(float dt, const GuestStepContext& step) {
+    PlayerRecordData& r = *step.record;
     _appearTimer += dt;
     int freeSeats = 0;
     for (Guest* g : _guests)
@@ -92,7 +95,7 @@ void GuestMan::UpdateImpl(float dt) {
     if (freeSeats == 0) _appearTimer = 0;
     for (int j = 0; j < 3; ++j) {
         if (!_guests[j]) continue;
-        _guests[j]->Update(dt);
+        _guests[j]->Update(dt, step);
         if (_guests[j]->IsTerm()) {
             delete _guests[j];
             _guests[j] = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 class Guest;
+struct GuestStepContext;
 
 struct GuestAppearTable {
     int guest;
@@ -29,6 +30,7 @@ public:
     void Destroy();
     void Update(float dt);
     void UpdateImpl(float dt);
+    void UpdateImpl(float dt, const GuestStepContext& step);
     int GetAppearGuestNumber(int freeSeats);
     void Exit(int seat);
     bool IsGuestExist(int g) const;

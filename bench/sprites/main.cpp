@@ -1,6 +1,10 @@
-// Rotated, tinted, alpha-blended 64x64 sprites: through the engine's node tree
-// and, on the same kind of software renderer, by a bare loop making the same SDL
-// calls with precomputed rectangles. Ends with the ratio of frame times at 1000.
+// 64x64 sprites through the engine's node tree and, on the same kind of software
+// renderer, by a bare loop making the same SDL calls with precomputed rectangles:
+// upright, untinted and opaque ones (where the tree's own cost shows) and rotated,
+// tinted, translucent ones (where SDL's rotation dominates). Ends with the ratio of
+// engine to bare frame times at 1000 sprites for both, measured interleaved (an
+// engine frame, then a bare one, and so on) so that a busy machine slows both
+// alike; the upright ratio is the headline.
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Log.h"
@@ -15,8 +19,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -56,84 +63,127 @@ std::vector<Placement> placements(int n, bool plain = false) {
     return out;
 }
 
-std::map<std::pair<int, int>, double>
-    g_frameSeconds; // (0 engine / 1 bare, n) -> mean frame time, rotated only
-
-void record(benchmark::State& state, int kind, int n, bool plain, double seconds) {
-    double per = seconds / double(state.iterations());
-    if (!plain) g_frameSeconds[{kind, n}] = per;
-    state.counters["us_per_sprite"] = per * 1e6 / n;
-}
-
-void BM_EngineSprites(benchmark::State& state) {
-    const int n = int(state.range(0));
-    const bool plain = state.range(1) != 0;
-    Director::reset();
-    Director* d = Director::getInstance();
-    d->setOpenGLView(GLView::createWithRect("bench", Rect(0, 0, W, H)));
-    d->getOpenGLView()->setDesignResolutionSize(W, H, ResolutionPolicy::SHOW_ALL);
-    auto renderer = createSoftwareRenderer(W, H);
-    d->setRenderer(renderer.get());
-    Scene* scene = Scene::create();
-    auto px = ballPixels();
-    Texture2D* tex = Texture2D::createWithRGBA(px.data(), S, S);
-    for (const auto& p : placements(n, plain)) {
-        Sprite* s = Sprite::createWithTexture(tex);
-        s->setPosition(p.x, H - p.y); // the bare loop's y runs down
-        s->setRotation(p.rotation);
-        s->setColor(Color3B(p.r, p.g, p.b));
-        s->setOpacity(p.a);
-        scene->addChild(s);
-    }
-    d->runWithScene(scene);
-    d->step(1.0f / 60);
-    auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state)
+// The node tree on the engine's software renderer.
+class EngineStage {
+public:
+    EngineStage(int n, bool plain) {
+        Director::reset();
+        Director* d = Director::getInstance();
+        d->setOpenGLView(GLView::createWithRect("bench", Rect(0, 0, W, H)));
+        d->getOpenGLView()->setDesignResolutionSize(W, H, ResolutionPolicy::SHOW_ALL);
+        _renderer = createSoftwareRenderer(W, H);
+        d->setRenderer(_renderer.get());
+        Scene* scene = Scene::create();
+        auto px = ballPixels();
+        Texture2D* tex = Texture2D::createWithRGBA(px.data(), S, S);
+        for (const auto& p : placements(n, plain)) {
+            Sprite* s = Sprite::createWithTexture(tex);
+            s->setPosition(p.x, H - p.y); // the bare loop's y runs down
+            s->setRotation(p.rotation);
+            s->setColor(Color3B(p.r, p.g, p.b));
+            s->setOpacity(p.a);
+            scene->addChild(s);
+        }
+        d->runWithScene(scene);
         d->step(1.0f / 60);
-    record(state, 0, n, plain, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    d->setRenderer(nullptr);
-    Director::reset();
-}
+    }
+    ~EngineStage() {
+        Director::getInstance()->setRenderer(nullptr);
+        Director::reset();
+    }
+    void frame() { Director::getInstance()->step(1.0f / 60); }
 
-void BM_BareSdl(benchmark::State& state) {
-    const int n = int(state.range(0));
-    const bool plain = state.range(1) != 0;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    auto px = ballPixels();
-    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, S, S);
-    SDL_UpdateTexture(tex, nullptr, px.data(), S * 4);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+private:
+    std::unique_ptr<Renderer> _renderer;
+};
+
+// The same sprites by hand: the SDL calls the engine's renderer makes, the
+// texture in the same format, the rectangles worked out beforehand.
+class BareStage {
+public:
+    BareStage(int n, bool plain) {
+        _surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888);
+        _r = SDL_CreateSoftwareRenderer(_surface);
+        SDL_SetRenderDrawBlendMode(_r, SDL_BLENDMODE_BLEND);
+        auto px = ballPixels();
+        std::vector<uint8_t> argb(px.size());
+        SDL_ConvertPixels(S, S, SDL_PIXELFORMAT_RGBA32, px.data(), S * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(),
+                          S * 4);
+        _tex = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, S, S);
+        SDL_UpdateTexture(_tex, nullptr, argb.data(), S * 4);
+        SDL_SetTextureBlendMode(_tex, SDL_BLENDMODE_BLEND);
+        for (const auto& p : placements(n, plain))
+            _draws.push_back({SDL_FRect{p.x - S / 2.f, p.y - S / 2.f, S, S}, p.rotation, p});
+        frame();
+    }
+    ~BareStage() {
+        SDL_DestroyTexture(_tex);
+        SDL_DestroyRenderer(_r);
+        SDL_FreeSurface(_surface);
+    }
+    void frame() {
+        SDL_SetRenderDrawColor(_r, 0, 0, 0, 255);
+        SDL_RenderClear(_r);
+        const SDL_Rect src{0, 0, S, S};
+        for (const auto& d : _draws) {
+            SDL_SetTextureColorMod(_tex, d.p.r, d.p.g, d.p.b);
+            SDL_SetTextureAlphaMod(_tex, d.p.a);
+            SDL_SetTextureBlendMode(_tex, SDL_BLENDMODE_BLEND);
+            if (d.angle == 0)
+                SDL_RenderCopyF(_r, _tex, &src, &d.dst);
+            else
+                SDL_RenderCopyExF(_r, _tex, &src, &d.dst, d.angle, nullptr, SDL_FLIP_NONE);
+        }
+    }
+
+private:
     struct Draw {
         SDL_FRect dst;
         double angle;
         Placement p;
     };
-    std::vector<Draw> draws;
-    for (const auto& p : placements(n, plain))
-        draws.push_back({SDL_FRect{p.x - S / 2.f, p.y - S / 2.f, S, S}, p.rotation, p});
-    const SDL_Rect src{0, 0, S, S};
-    auto frame = [&] {
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
-        for (const auto& d : draws) {
-            SDL_SetTextureColorMod(tex, d.p.r, d.p.g, d.p.b);
-            SDL_SetTextureAlphaMod(tex, d.p.a);
-            if (d.angle == 0)
-                SDL_RenderCopyF(r, tex, &src, &d.dst);
-            else
-                SDL_RenderCopyExF(r, tex, &src, &d.dst, d.angle, nullptr, SDL_FLIP_NONE);
-        }
-    };
-    frame();
+    SDL_Surface* _surface = nullptr;
+    SDL_Renderer* _r = nullptr;
+    SDL_Texture* _tex = nullptr;
+    std::vector<Draw> _draws;
+};
+
+template <class Stage>
+void run(benchmark::State& state) {
+    const int n = int(state.range(0));
+    Stage stage(n, state.range(1) != 0);
     auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        frame();
-    record(state, 1, n, plain, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    SDL_DestroyTexture(tex);
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(surface);
+    for (auto _ : state) stage.frame();
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.counters["us_per_sprite"] = elapsed * 1e6 / double(state.iterations()) / n;
+}
+
+void BM_EngineSprites(benchmark::State& state) { run<EngineStage>(state); }
+void BM_BareSdl(benchmark::State& state) { run<BareStage>(state); }
+
+double seconds(const std::function<void()>& f) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Engine over bare at n sprites, each the median of frames taken in turn.
+double interleavedRatio(int n, bool plain, int rounds, double& engineMs, double& bareMs) {
+    EngineStage engine(n, plain);
+    BareStage bare(n, plain);
+    std::vector<double> e, b;
+    for (int i = 0; i < rounds; ++i) {
+        e.push_back(seconds([&] { engine.frame(); }));
+        b.push_back(seconds([&] { bare.frame(); }));
+    }
+    engineMs = median(e) * 1e3;
+    bareMs = median(b) * 1e3;
+    return median(e) / median(b);
 }
 
 // Args: sprites, plain (0: rotated, tinted, translucent).
@@ -160,10 +210,11 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    auto e = g_frameSeconds.find({0, 1000}), b = g_frameSeconds.find({1, 1000});
-    if (e != g_frameSeconds.end() && b != g_frameSeconds.end() && b->second > 0)
-        std::printf("engine/bare at 1000 sprites: %.3f\n", e->second / b->second);
-    else
-        std::printf("engine/bare at 1000 sprites: not measured\n");
+    for (bool plain : {true, false}) {
+        double e = 0, b = 0;
+        double ratio = interleavedRatio(1000, plain, 301, e, b);
+        std::printf("engine/bare at 1000 sprites, %s: %.3f (%.2f ms against %.2f ms, medians of 301 interleaved)%s\n",
+                    plain ? "upright" : "rotated", ratio, e, b, plain ? "  <- headline" : "");
+    }
     return 0;
 }

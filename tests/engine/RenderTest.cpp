@@ -669,6 +669,9 @@ public:
 } // namespace
 
 TEST_F(PlatformRunTest, WindowTurnsOsInputIntoTouchesKeysAndLifecycle) {
+#ifndef ODEN_HAVE_WINDOW
+    GTEST_SKIP() << "built without the window backend";
+#endif
     // SDL's invisible window driver, drawn by its software renderer.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
@@ -720,4 +723,58 @@ TEST_F(RenderTest, UnscaledSpritesKeepTheirSizeAtAnyPosition) {
         EXPECT_EQ(wide, 64) << "sprite " << i;
         EXPECT_EQ(high, 64) << "sprite " << i;
     }
+}
+
+// Opaque parts of a picture are copied without blending, judged per source
+// rectangle: the translucent cell of the same sheet must still blend.
+TEST_F(RenderTest, OpaqueAndTranslucentCellsOfOneSheet) {
+    Director::getInstance()->setClearColor(Color4B(0, 0, 200, 255));
+    std::vector<uint8_t> px(20 * 10 * 4);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) {
+            uint8_t* p = &px[(y * 20 + x) * 4];
+            p[0] = 255, p[1] = x < 10 ? 255 : 0, p[2] = 0, p[3] = x < 10 ? 255 : 128;
+        }
+    Texture2D* sheet = Texture2D::createWithRGBA(px.data(), 20, 10);
+    Sprite* opaque = Sprite::createWithTexture(sheet, Rect(0, 0, 10, 10));
+    Sprite* translucent = Sprite::createWithTexture(sheet, Rect(10, 0, 10, 10));
+    Sprite* tinted = Sprite::createWithTexture(sheet, Rect(0, 0, 10, 10));
+    opaque->setPosition(100, 100);
+    translucent->setPosition(200, 100);
+    tinted->setPosition(300, 100);
+    tinted->setOpacity(128);
+    for (Sprite* s : {opaque, translucent, tinted}) {
+        s->setScale(3);
+        scene()->addChild(s);
+    }
+    render();
+    EXPECT_TRUE(near(designPixel(Vec2(100, 100)), Color4B(255, 255, 0, 255), 1));
+    EXPECT_TRUE(near(designPixel(Vec2(200, 100)), Color4B(128, 0, 100, 255), 3));
+    EXPECT_TRUE(near(designPixel(Vec2(300, 100)), Color4B(128, 128, 100, 255), 3)) << "opaque, but at opacity 128";
+}
+
+// Pictures wholly off the frame are skipped; one that only overlaps an edge is not.
+TEST_F(RenderTest, PicturesOverlappingAnEdgeStillDraw) {
+    struct Case {
+        Vec2 pos;
+        float rotation;
+        Vec2 probe;
+    } cases[] = {
+        {Vec2(-15, 500), 0, Vec2(2, 500)},       // mostly past the left edge
+        {Vec2(320, 1150), 0, Vec2(320, 1134)},   // mostly above the top
+        {Vec2(655, 10), 30, Vec2(638, 10)},      // rotated, past the right edge
+    };
+    std::vector<Sprite*> sprites;
+    for (const Case& c : cases) {
+        Sprite* s = Sprite::createWithTexture(solid(40, 40, RED));
+        s->setPosition(c.pos);
+        s->setRotation(c.rotation);
+        scene()->addChild(s);
+    }
+    Sprite* gone = Sprite::createWithTexture(solid(40, 40, BLUE));
+    gone->setPosition(-100, -100);
+    scene()->addChild(gone);
+    render();
+    for (const Case& c : cases)
+        EXPECT_TRUE(near(designPixel(c.probe), RED)) << c.pos.x << "," << c.pos.y;
 }

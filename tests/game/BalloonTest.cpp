@@ -48,7 +48,12 @@ TEST_F(BalloonTest, CreatedAboveTheSeatRisingWithItsTeaser) {
     EXPECT_GE(b->Velocity().x, -100);
     EXPECT_LT(b->Velocity().x, 100);
     ASSERT_NE(b->GetSprite(), nullptr);
-    EXPECT_EQ(b->GetSprite()->getOpacity(), 192);
+    // Three quarters opaque by its picture, drawn at full opacity (the plain blend).
+    EXPECT_EQ(b->GetSprite()->getOpacity(), 255);
+    Texture2D* picture = b->GetSprite()->getTexture();
+    ASSERT_NE(picture, nullptr);
+    int centre = (picture->getPixelsHigh() / 2 * picture->getPixelsWide() + picture->getPixelsWide() / 2) * 4;
+    EXPECT_NEAR(picture->getRGBA()[size_t(centre) + 3], 192, 2);
     ASSERT_NE(b->GetLabel(), nullptr);
     EXPECT_EQ(b->GetLabel()->getString(), Balloon::GetIndex(2001));
     // The text draws above its own picture.
@@ -220,3 +225,35 @@ TEST_F(BalloonTest, ThirtyBalloonsFillTheStall) {
 }
 
 } // namespace
+
+TEST_F(BalloonTest, CountPerSeatFollowsAddsCollectsSpoilsAndRestarts) {
+    BalloonMan* bm = game()->GetBalloonMan();
+    auto walked = [&](int seat) {
+        int n = 0;
+        for (Balloon* b : bm->GetBalloons()) n += b->GetSeat() == seat;
+        return n;
+    };
+    auto expectCounts = [&](const char* when) {
+        for (int seat = 0; seat < 3; ++seat) EXPECT_EQ(bm->GetBalloonNum(seat), walked(seat)) << when << ", seat " << seat;
+        EXPECT_EQ(bm->GetBalloonNum(-1), 0);
+        EXPECT_EQ(bm->GetBalloonNum(3), 0);
+    };
+    Balloon* collected = add(1001, 0, 0);
+    add(1002, 0, 0);
+    add(2001, 0, 1);
+    add(3001, Balloon::SPOIL_TIME - 0.5f, 2);
+    add(3002, 5, 2);
+    expectCounts("added");
+    EXPECT_EQ(bm->GetBalloonNum(0), 2);
+    collected->setPosition(Vec2(-250, 360));
+    bm->Touched(collected->GetPos());
+    expectCounts("one collecting");
+    EXPECT_EQ(bm->GetBalloonNum(0), 2) << "counted until it is gone";
+    play(3, 0.1f);
+    expectCounts("collected one gone, a spoiled one still up");
+    EXPECT_EQ(bm->GetBalloonNum(0), 1);
+    bm->Update(0);
+    restartStall();
+    bm = game()->GetBalloonMan();
+    expectCounts("after a restart");
+}

@@ -383,7 +383,9 @@ TEST_F(GameManTest, SteamRisesEveryThreeSecondsOfFramesAndGoes) {
         }
         // Rise, swell, show and fade over 15 s, then gone.
         step(0.5f, 15);
-        for (engine::Sprite* s : steamPuffs())
+        std::vector<engine::Sprite*> halfway = steamPuffs();
+        EXPECT_EQ(halfway.size(), puffs.size()) << "all still there halfway";
+        for (engine::Sprite* s : halfway)
             EXPECT_GT(s->getOpacity(), 0);
         step(0.5f, 16);
         EXPECT_TRUE(steamPuffs().empty());

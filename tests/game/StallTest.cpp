@@ -5,14 +5,17 @@
 #include "../../Classes/BalloonMan.h"
 #include "../../Classes/Guest.h"
 #include "../../Classes/GuestMan.h"
+#include "../../Classes/FontWindow.h"
 #include "../../Classes/Number.h"
 
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
+#include "engine/Label.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
+#include "engine/Texture2D.h"
 
 #include <cmath>
 
@@ -202,6 +205,62 @@ TEST_F(StallTest, TheBackKeyOnACheckoutTakesTheBill) {
     ASSERT_EQ(gm->GetCoins().size(), 1u);
     play(1.0f);
     EXPECT_EQ(gm->GetMoneyNumber()->GetNumber(), before + 480);
+}
+
+TEST_F(StallTest, TheBillShowsItsAmountAndTheCoinFliesToTheCounter) {
+    startStall();
+    Visit v;
+    v.seat = 2;
+    v.guest = 4;
+    v.talksLeft = 0;
+    v.bill = 1250;
+    GameMan* gm = (restoreVisit(v), game());
+    play(0.1f);
+    ASSERT_NE(gm->GetBillWindow(), nullptr);
+    Label* bill = nullptr;
+    for (Node* c : gm->GetBillWindow()->GetRoot()->getChildren())
+        if (auto* l = dynamic_cast<Label*>(c)) bill = l;
+    ASSERT_NE(bill, nullptr);
+    EXPECT_EQ(bill->getString(), "谢谢惠顾一共是\n1250元");
+
+    int before = record().money;
+    SimpleAudioEngine::getInstance()->clearRecords();
+    auto landings = [] {
+        int n = 0;
+        for (auto& rec : SimpleAudioEngine::getInstance()->getRecords())
+            if (rec.kind == AudioRecord::EFFECT && rec.op == AudioRecord::PLAY && rec.file == "SE_CoinCount.ogg") ++n;
+        return n;
+    };
+    tapAt(Vec2(0, 0));
+    ASSERT_EQ(gm->GetCoins().size(), 1u);
+    Node* coin = gm->GetCoins().front()->node;
+    ASSERT_NE(coin, nullptr);
+    coin->retain();
+    EXPECT_EQ(coin->getPosition(), *Guest::GetPos(2));
+    play(0.4f, 0.05f);
+    EXPECT_EQ(gm->GetCoins().size(), 1u) << "still flying";
+    EXPECT_EQ(landings(), 0);
+    EXPECT_EQ(gm->GetMoneyNumber()->GetNumber(), before);
+    for (int i = 0; i < 20 && !gm->GetCoins().empty(); ++i) play(0.05f, 0.05f);
+    EXPECT_TRUE(gm->GetCoins().empty());
+    EXPECT_EQ(coin->getPosition(), Vec2(-300, 400));
+    EXPECT_EQ(coin->getParent(), nullptr);
+    EXPECT_EQ(landings(), 1);
+    EXPECT_EQ(gm->GetMoneyNumber()->GetNumber(), before + 1250);
+    coin->release();
+}
+
+TEST_F(StallTest, TheGaugeShowsThePotTimeLeft) {
+    GameMan* gm = startStall();
+    float full = float(gm->GetPotGauge()->getTexture()->getPixelsWide());
+    struct Case {
+        float potTime, width;
+    } cases[] = {{10800, full}, {5400, full / 2}, {0, 0}};
+    for (const Case& c : cases) {
+        record().potTime = c.potTime;
+        gm->Update(0);
+        EXPECT_FLOAT_EQ(gm->GetPotGauge()->getTextureRect().size.width, c.width) << c.potTime;
+    }
 }
 
 TEST_F(StallTest, AnAbsenceWithAFullPotIsCaughtUpInOneFrame) {

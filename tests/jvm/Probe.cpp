@@ -2,6 +2,10 @@
 // way game code would and report what the game did, so the Java side can check
 // the platform contract from its end. Linked against the game library, so it
 // shares the game's engine.
+#include "AdAdMobAdaptor.h"
+#include "AdAdMobInterstitial.h"
+#include "AdBaseIntestitialDelegate.h"
+#include "AdNendIconMulti.h"
 #include "BalloonMan.h"
 #include "Dialog.h"
 #include "DialogConfirmDelegate.h"
@@ -42,7 +46,14 @@ struct Delegate : kivro::DialogConfirmDelegate {
     }
 };
 
+struct Closed : kivro::AdBaseIntestitialDelegate {
+    int times = 0;
+    void adBaseIntestitialClosed() override { ++times; }
+};
+
 kivro::Dialog* g_dialog = nullptr;
+AdAdMobInterstitial* g_interstitial = nullptr;
+Closed* g_closed = nullptr;
 Delegate* g_delegate = nullptr;
 
 std::string text(JNIEnv* env, jstring s) {
@@ -187,6 +198,27 @@ JNIEXPORT void JNICALL Java_odentest_Probe_cancelNotification(JNIEnv*, jclass, j
     LocalNotification::cancel(tag);
 }
 
+// A bottom AdMob banner and an AdMob interstitial with a closed delegate,
+// prepared and shown; a row of nend icons at design height 284.
+JNIEXPORT void JNICALL Java_odentest_Probe_showAds(JNIEnv*, jclass) {
+    AdAdMobAdaptor banner("banner-unit", 1);
+    banner.prepare();
+    banner.show();
+    if (!g_interstitial) {
+        g_interstitial = new AdAdMobInterstitial("interstitial-unit");
+        g_closed = new Closed();
+        g_interstitial->setDelegate(g_closed);
+    }
+    g_interstitial->prepare();
+    g_interstitial->show();
+    AdNendIconMulti icons("key", "spot", 284, 4);
+    icons.prepare();
+}
+
+JNIEXPORT jint JNICALL Java_odentest_Probe_interstitialClosedTimes(JNIEnv*, jclass) {
+    return g_closed ? g_closed->times : 0;
+}
+
 // "splash", "title", "game" or "" by what the running scene holds.
 JNIEXPORT jstring JNICALL Java_odentest_Probe_scene(JNIEnv* env, jclass) {
     const char* kind = "";
@@ -239,6 +271,11 @@ JNIEXPORT void JNICALL Java_odentest_Probe_fillPot(JNIEnv*, jclass) {
         r.foodInPot[i] = i < r.foodCount ? 1 : 0;
     r.potTime = 10800;
     gm->UpdatePotSprite();
+}
+
+JNIEXPORT jint JNICALL Java_odentest_Probe_potSeconds(JNIEnv*, jclass) {
+    if (!GameMan::IsAlive() || !GameMan::GetInstance()->GetPlayerRecord()) return -1;
+    return jint(GameMan::GetInstance()->GetPlayerRecord()->data.potTime);
 }
 
 // The wall clock moves on, as while the phone sleeps between frames.

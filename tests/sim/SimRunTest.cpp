@@ -96,6 +96,20 @@ TEST_F(SimRun, ThirtyDaysWithOneSeedTwiceAreIdentical) {
     std::string json = slurp(a / "summary.json");
     EXPECT_GT(number(json, "bills"), 100);
     EXPECT_GT(number(json, "textsCollected"), 50);
+    // Through the stocking menu and the announcements, as a player goes.
+    EXPECT_GT(number(json, "purchases"), 30);
+    EXPECT_GT(number(json, "unlocked"), 6);
+    int notices = 0;
+    std::stringstream rows(csv);
+    std::string row;
+    std::getline(rows, row);
+    while (std::getline(rows, row)) {
+        std::vector<std::string> f;
+        std::stringstream cells(row);
+        for (std::string c; std::getline(cells, c, ',');) f.push_back(c);
+        if (f.size() > 16) notices += std::stoi(f[16]);
+    }
+    EXPECT_GT(notices, 30);
     EXPECT_EQ(number(json, "failure"), -1);
     // Another seed plays another game.
     EXPECT_NE(slurp(_dir / "c" / "visits.csv"), csv);

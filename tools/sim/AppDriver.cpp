@@ -4,10 +4,7 @@
 #include "GameDriver.h"
 
 #include "Screen.h"
-#include "StandIns.h"
 
-#include "GameMan.h"
-#include "PlayerRecord.h"
 #include "SessionDriver.h"
 
 namespace sim {
@@ -40,11 +37,6 @@ public:
             error = "the app did not reach the stall";
             return false;
         }
-        const PlayerRecordData* r = liveRecord();
-        if (r->firstPlay && GameMan::GetInstance()->GetCurrentMenu() != GameMan::MENU_HELP) {
-            fillFirstPotAsTheHelpWould();
-            _standIns = true;
-        }
         return true;
     }
 
@@ -68,22 +60,11 @@ public:
         _d->quit();
         _d.reset();
     }
-    bool buyWithoutMenu(const bool selection[18]) override {
-        _standIns = true;
-        bool ok = buyAsTheStockingMenuWould(selection);
-        // The buy button is a tap: two frames.
-        _d->frames(2);
-        return ok;
-    }
-
     int64_t frameCount() const override { return _d ? int64_t(_d->frameCount()) : 0; }
-    const char* name() const override {
-        return _standIns ? "app, with stand-ins for the stocking menu and the first help" : "app";
-    }
+    const char* name() const override { return "app"; }
 
 private:
     std::unique_ptr<oden::SessionDriver> _d;
-    bool _standIns = false;
 };
 
 } // namespace

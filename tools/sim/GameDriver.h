@@ -56,12 +56,8 @@ public:
 
     // Frames run since boot.
     virtual int64_t frameCount() const = 0;
-    // Which driver this is, and which stand-ins it used, for the summary.
+    // Which driver this is, for the summary.
     virtual const char* name() const = 0;
-    // What the stocking menu's buy button does with this selection, for a
-    // game whose stocking menu did not open; false when the money does not
-    // suffice or nothing is chosen. The driver's name says it was used.
-    virtual bool buyWithoutMenu(const bool selection[18]) = 0;
 };
 
 std::unique_ptr<GameDriver> makeGameDriver();

@@ -86,6 +86,7 @@ std::string usage() {
            "  --csv FILE           one row per visit\n"
            "  --json FILE          the summary, machine-readable\n"
            "  --plot DIR           money, unlocks, guests and texts over the days, as PNG (needs python3-matplotlib)\n"
+           "  --log FILE           the game's own log lines\n"
            "  --no-progress        no progress bar on the terminal\n"
            "  --quiet              no summary table\n"
            "  --sweep FLAG=V1,V2   one run per value side by side, in parallel, one line each; a range\n"
@@ -156,6 +157,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(o.json)) return false;
         } else if (a == "--plot") {
             if (!value(o.plotDir)) return false;
+        } else if (a == "--log") {
+            if (!value(o.logFile)) return false;
         } else if (a == "--label") {
             if (!value(o.label)) return false;
         } else if (a == "--sweep") {

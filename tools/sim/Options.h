@@ -34,7 +34,7 @@ struct Options {
     uint32_t seed = 1;
     int64_t clock = 1799020800; // 2027-01-04 00:00 UTC
     bool goOn = false;          // keep going after the last ending
-    std::string csv, json, plotDir, dataDir;
+    std::string csv, json, plotDir, dataDir, logFile;
     bool progress = true;
     bool quiet = false;  // no summary table (the sweep's workers)
     std::string label;   // the run's name in a sweep

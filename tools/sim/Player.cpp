@@ -257,36 +257,34 @@ bool Player::restock(GameDriver& game, VisitActions& a) {
     const PlayerRecordData* r = liveRecord();
     int moneyBefore = r ? r->money : 0;
     float potBefore = r ? r->potTime : 0;
-    bool bought = false;
     game.tap(STOCK_BUTTON);
     game.frames(LOOK_FRAMES);
     Screen s = look();
-    if (!s.menu && !s.notice && !s.checkout && !s.ending) {
-        // The button opened nothing: a game without its stocking menu.
-        bought = game.buyWithoutMenu(want);
-    } else if (s.currentMenu != MENU_SIIRE) {
-        // Something else came up first; the next glance deals with it.
-        _restockedThisVisit = false;
+    if (s.currentMenu != MENU_SIIRE) {
+        // Something else came up first (a notice, a checkout), or the menu did
+        // not open; the next glance deals with it, and a stocking that keeps
+        // failing shows as an idle pot in the summary.
+        if (s.notice || s.checkout || s.ending) _restockedThisVisit = false;
+        else _lastFailedMoney = moneyBefore;
         return false;
-    } else {
-        // The menu opens on the remembered selection; tap the cards that differ.
-        int page = 0;
-        for (int i = 0; r && i < r->foodCount; ++i) {
-            bool shown = r->foodChosen[i] != 0;
-            if (shown == want[i]) continue;
-            if (i / 6 != page) {
-                page = i / 6;
-                game.tap(pageDot(page));
-                game.frames(70);
-            }
-            game.tap(stockCard(i));
-        }
-        game.tap(BUY_BUTTON);
-        game.frames(LOOK_FRAMES);
-        if (look().menu) game.back();
-        r = liveRecord();
-        bought = r && r->potTime > potBefore;
     }
+    // The menu opens on the remembered selection; tap the cards that differ.
+    int page = 0;
+    for (int i = 0; r && i < r->foodCount; ++i) {
+        bool shown = r->foodChosen[i] != 0;
+        if (shown == want[i]) continue;
+        if (i / 6 != page) {
+            page = i / 6;
+            game.tap(pageDot(page));
+            game.frames(70);
+        }
+        game.tap(stockCard(i));
+    }
+    game.tap(BUY_BUTTON);
+    game.frames(LOOK_FRAMES);
+    if (look().menu) game.back();
+    r = liveRecord();
+    bool bought = r && r->potTime > potBefore;
     if (bought) {
         ++a.purchases;
         _lastFailedMoney = -1;

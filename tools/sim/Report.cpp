@@ -74,20 +74,17 @@ std::string hoursOfDay(const std::vector<double>& secs) {
     return out;
 }
 
-std::string when(double t, int64_t clock0) {
+// t: seconds since day 0's midnight (UTC).
+std::string when(double t) {
     if (t < 0) return "-";
     long long day = (long long)std::floor(t / 86400);
-    long long tod = ((long long)std::floor(double(clock0) + t) % 86400 + 86400) % 86400;
+    long long tod = (long long)std::floor(t) - day * 86400;
     char buf[40];
     std::snprintf(buf, sizeof buf, "day %3lld %02lld:%02lld", day, tod / 3600, tod / 60 % 60);
     return buf;
 }
 
 } // namespace
-
-std::string dayHour(double seconds) {
-    return when(seconds, 0);
-}
 
 void writeTable(std::ostream& out, const Options& o, const Summary& s, const std::vector<VisitRow>& rows) {
     const ModelOptions& m = o.model;
@@ -107,16 +104,16 @@ void writeTable(std::ostream& out, const Options& o, const Summary& s, const std
     out << "Ingredient            unlocks at   unlocked\n";
     for (int i = 6; i < 18; ++i)
         out << "  " << fmt("%2.0f", i) << " " << pad(Food::FOOD_NAMES[i], 12) << fmt("%9.0f", Food::GetLevelUp(i))
-            << "    " << when(s.unlockAt[i], s.clock) << "\n";
+            << "    " << when(s.unlockAt[i]) << "\n";
     out << "\nGuest                    texts  first met    regular 1    regular 2    regular 3    ending\n";
     for (int g = 0; g < 12; ++g) {
         int total = 0;
         for (const BalloonData* d = BalloonMan::GetBalloonDataArray(g); d && d->id; ++d) ++total;
         out << "  " << fmt("%2.0f", g) << " " << pad(Guest::GetName(g), 16) << " "
             << pad(std::to_string(s.textsByGuest[g]) + "/" + std::to_string(total), 5);
-        out << "  " << pad(when(s.metAt[g], s.clock), 11);
-        for (int l = 0; l < 3; ++l) out << "  " << pad(when(s.regularAt[g][l], s.clock), 11);
-        out << "  " << when(s.endingAt[g], s.clock) << "\n";
+        out << "  " << pad(when(s.metAt[g]), 11);
+        for (int l = 0; l < 3; ++l) out << "  " << pad(when(s.regularAt[g][l]), 11);
+        out << "  " << when(s.endingAt[g]) << "\n";
     }
     out << "\nTexts collected       " << s.textsCollected << " of " << s.textsTotal << "\n";
     if (!s.missing.empty()) {

@@ -14,8 +14,6 @@ namespace sim {
 void writeTable(std::ostream& out, const Options& o, const Summary& s, const std::vector<VisitRow>& rows);
 void writeCsv(std::ostream& out, const std::vector<VisitRow>& rows);
 void writeJson(std::ostream& out, const Options& o, const Summary& s);
-// "d 3.2 h 14" style: day and hour of a time since day 0, or "-" when never.
-std::string dayHour(double seconds);
 
 // One line of a sweep, and the header above it; the values come from the
 // run's JSON summary.

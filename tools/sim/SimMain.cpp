@@ -79,8 +79,17 @@ int runOne(const Options& given, std::ostream& out) {
     // complaints are kept for when something goes wrong.
     std::deque<std::string> recent;
     std::vector<std::string> complaints;
+    std::ofstream log;
+    if (!o.logFile.empty()) {
+        log.open(o.logFile);
+        if (!log) {
+            std::fprintf(stderr, "oden-sim: cannot write %s\n", o.logFile.c_str());
+            return 1;
+        }
+    }
     engine::setLogSink(
-        [&](const std::string&, const std::string& line) {
+        [&](const std::string& tag, const std::string& line) {
+            if (log.is_open()) log << (tag.empty() ? "" : tag + ": ") << line << "\n";
             recent.push_back(line);
             if (recent.size() > 40) recent.pop_front();
             if ((line.find("Assert failed") != std::string::npos ||

@@ -40,11 +40,6 @@ public:
     void quit() override { _in.quit(); }
     int64_t frameCount() const override { return _in.frameCount(); }
     const char* name() const override { return _in.name(); }
-    bool buyWithoutMenu(const bool selection[18]) override {
-        bool ok = false;
-        around([&] { ok = _in.buyWithoutMenu(selection); });
-        return ok;
-    }
 
 private:
     template <class F> void around(F f) {
@@ -111,7 +106,10 @@ void tally(const PlayerRecordData& r, VisitRow& row) {
 } // namespace
 
 bool Simulation::run(GameDriver& inner, std::string& error) {
-    Observed game(inner, *this, _o.clock);
+    // Days are UTC days: day 0 is the one the clock starts in, and a visit
+    // time that day before the clock is skipped.
+    const int64_t day0 = _o.clock - ((_o.clock % 86400) + 86400) % 86400;
+    Observed game(inner, *this, day0);
     Player player(_o.model, _o.seed);
     Invariants invariants;
     bool booted = false;
@@ -120,7 +118,8 @@ bool Simulation::run(GameDriver& inner, std::string& error) {
     for (int day = 0; day < _o.days; ++day) {
         std::vector<double> times = visitTimes(_o.model, day, _o.seed);
         for (size_t v = 0; v < times.size(); ++v) {
-            double start = double(_o.clock) + day * 86400.0 + times[v];
+            double start = double(day0) + day * 86400.0 + times[v];
+            if (start < double(_o.clock)) continue;
             if (!booted) {
                 BootOptions b{_o.dataDir, _o.seed, int64_t(std::floor(start))};
                 if (!game.boot(b, error)) return false;
@@ -139,7 +138,7 @@ bool Simulation::run(GameDriver& inner, std::string& error) {
             VisitRow row;
             row.day = day;
             row.visit = int(v) + 1;
-            row.hours = (engine::Clock::now().toSeconds() - double(_o.clock)) / 3600;
+            row.hours = (engine::Clock::now().toSeconds() - double(day0)) / 3600;
             row.earned = int(_earned - earned0);
             row.spent = int(_spent - spent0);
             row.bills = a.bills;

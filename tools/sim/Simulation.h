@@ -15,7 +15,7 @@ namespace sim {
 
 struct VisitRow {
     int day = 0, visit = 0;
-    double hours = 0; // since day 0 began, at the visit's end
+    double hours = 0; // since day 0's midnight (UTC), at the visit's end
     int money = 0, earned = 0, spent = 0;
     int foodCount = 0, guestsMet = 0, texts = 0, ownerLines = 0, endings = 0;
     int bills = 0, taps = 0, swipes = 0, missed = 0, purchases = 0, notices = 0;
@@ -23,7 +23,7 @@ struct VisitRow {
     int seated = 0, balloons = 0;
 };
 
-// Times are seconds since day 0 began; -1 = not reached.
+// Times are seconds since the UTC midnight that begins day 0; -1 = not reached.
 struct Summary {
     std::string driver;
     uint32_t seed = 0;

@@ -71,7 +71,7 @@ bool expandSweep(const std::vector<std::string>& specs, std::vector<SweepRun>& r
 }
 
 std::vector<std::string> sweepBaseArgs(const std::vector<std::string>& args) {
-    static const char* const perRun[] = {"--sweep", "--jobs", "--csv", "--json", "--plot", "--data-dir", "--label"};
+    static const char* const perRun[] = {"--sweep", "--jobs", "--csv", "--json", "--plot", "--data-dir", "--label", "--log"};
     std::vector<std::string> out;
     for (size_t i = 0; i < args.size(); ++i) {
         bool drop = false;

@@ -16,7 +16,7 @@
 
 // The game's start entry (jni/main.h): creates the one application delegate.
 // Weak, so the engine alone still links; without a game the start native refuses.
-extern "C" __attribute__((weak)) void oden_main_init(void* env, void* activity);
+extern "C" __attribute__((weak)) void oden_main_init(JNIEnv* env, jobject activity);
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace engine {
 
@@ -21,7 +22,29 @@ struct NativeTexture {
     unsigned renderer;
     std::shared_ptr<bool> rendererAlive;
     int width, height;
+    // Whether a source rectangle has no transparent pixel, by rectangle; asked
+    // once per rectangle and picture version.
+    std::unordered_map<uint64_t, bool> opaque;
 };
+
+bool isOpaque(NativeTexture* n, const std::vector<uint8_t>& rgba, const SDL_Rect& r) {
+    uint64_t key = uint64_t(uint16_t(r.x)) | uint64_t(uint16_t(r.y)) << 16 | uint64_t(uint16_t(r.w)) << 32 |
+                   uint64_t(uint16_t(r.h)) << 48;
+    auto it = n->opaque.find(key);
+    if (it != n->opaque.end()) return it->second;
+    bool opaque = r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= n->width && r.y + r.h <= n->height &&
+                  rgba.size() >= size_t(n->width) * size_t(n->height) * 4;
+    for (int y = r.y; opaque && y < r.y + r.h; ++y) {
+        const uint8_t* p = rgba.data() + (size_t(y) * size_t(n->width) + size_t(r.x)) * 4 + 3;
+        for (int x = 0; x < r.w; ++x, p += 4)
+            if (*p != 255) {
+                opaque = false;
+                break;
+            }
+    }
+    n->opaque.emplace(key, opaque);
+    return opaque;
+}
 
 void deleteNative(void* p) {
     auto* n = static_cast<NativeTexture*>(p);
@@ -143,6 +166,8 @@ void SdlRenderer::updateMapping() {
         }
     }
     _toPixels = AffineTransform{sx * kx, 0, 0, -sy * ky, vx * kx, oh - vy * ky};
+    _outW = float(ow);
+    _outH = float(oh);
 }
 
 void SdlRenderer::beginFrame(const Color4B& clear) {
@@ -171,6 +196,20 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     SDL_RenderSetClipRect(_renderer, &clip);
 }
 
+// The software renderer keeps pictures in its frame's own channel order, where
+// SDL's blits are plain copies (no blend) or its fast per-pixel blend.
+void SdlRenderer::upload(SDL_Texture* tex, const Texture2D* t) {
+    int w = t->getPixelsWide(), h = t->getPixelsHigh();
+    if (!_software) {
+        SDL_UpdateTexture(tex, nullptr, t->getRGBA().data(), w * 4);
+        return;
+    }
+    _converted.resize(size_t(w) * size_t(h) * 4);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, t->getRGBA().data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
+                      _converted.data(), w * 4);
+    SDL_UpdateTexture(tex, nullptr, _converted.data(), w * 4);
+}
+
 SDL_Texture* SdlRenderer::textureFor(Texture2D* t) {
     int w = t->getPixelsWide(), h = t->getPixelsHigh();
     if (w <= 0 || h <= 0) return nullptr;
@@ -178,18 +217,20 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* t) {
     if (n && n->renderer == _id && t->getNativeVersion() == t->getVersion()) return n->texture;
     if (n && n->renderer == _id && n->width == w && n->height == h) {
         // Same size: refresh the pixels in place.
-        SDL_UpdateTexture(n->texture, nullptr, t->getRGBA().data(), w * 4);
+        upload(n->texture, t);
+        n->opaque.clear();
         t->setNativeHandle(n, deleteNative, t->getVersion());
         return n->texture;
     }
-    SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_Texture* tex = SDL_CreateTexture(_renderer, _software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32,
+                                         SDL_TEXTUREACCESS_STATIC, w, h);
     if (!tex) {
         logTagged("Renderer", "cannot create a %dx%d texture: %s", w, h, SDL_GetError());
         return nullptr;
     }
-    SDL_UpdateTexture(tex, nullptr, t->getRGBA().data(), w * 4);
+    upload(tex, t);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    t->setNativeHandle(new NativeTexture{tex, _id, _alive, w, h}, deleteNative, t->getVersion());
+    t->setNativeHandle(new NativeTexture{tex, _id, _alive, w, h, {}}, deleteNative, t->getVersion());
     return tex;
 }
 
@@ -221,6 +262,11 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
             flipY = !flipY;
         }
         SDL_FRect d = edges(x0, y0, x1, y1);
+        if (d.x >= _outW || d.y >= _outH || d.x + d.w <= 0 || d.y + d.h <= 0) return;
+        // A picture with no transparent pixel, drawn untinted, is a plain copy.
+        bool plain = tint.a == 255 && tint.r == 255 && tint.g == 255 && tint.b == 255 &&
+                     isOpaque(static_cast<NativeTexture*>(texture->getNativeHandle()), texture->getRGBA(), s);
+        SDL_SetTextureBlendMode(tex, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         if (!flipX && !flipY) {
             ++_calls.copy;
             SDL_RenderCopyF(_renderer, tex, &s, &d);
@@ -232,6 +278,19 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
         return;
     }
 
+    // Off the frame: nothing to draw.
+    {
+        Vec2 c[4] = {f.apply(Vec2(0, 0)), f.apply(Vec2(w, 0)), f.apply(Vec2(w, h)), f.apply(Vec2(0, h))};
+        float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+        for (const Vec2& p : c) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        if (x0 >= _outW || y0 >= _outH || x1 <= 0 || y1 <= 0) return;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     float sx = std::sqrt(f.a * f.a + f.b * f.b), sy = std::sqrt(f.c * f.c + f.d * f.d);
     float det = f.a * f.d - f.b * f.c;
     bool orthogonal = std::fabs(f.a * f.c + f.b * f.d) <= 1e-3f * sx * sy;

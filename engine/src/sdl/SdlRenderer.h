@@ -43,6 +43,7 @@ public:
 private:
     SdlRenderer() = default;
     SDL_Texture* textureFor(Texture2D* texture);
+    void upload(SDL_Texture* texture, const Texture2D* picture);
     void updateMapping();
     void fillTriangles(const std::vector<Vec2>& pixels, const std::vector<int>& indices,
                        const Color4F& color);
@@ -55,10 +56,12 @@ private:
     unsigned _id = 0;
     // world -> pixel (y down)
     AffineTransform _toPixels;
+    float _outW = 0, _outH = 0; // the output in pixels
     CallCounts _calls;
     std::vector<Vec2> _px;
     std::vector<int> _indices;
     std::vector<SDL_Vertex> _vertices;
+    std::vector<uint8_t> _converted;
 };
 
 // Triangles covering a simple polygon (either winding): a fan when convex, ear

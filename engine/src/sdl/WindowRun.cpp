@@ -41,7 +41,8 @@ private:
     std::map<SDL_FingerID, int> _ids;
 };
 
-KeyCode mapKey(SDL_Keycode k) {
+// Used by the window loop only; a headless-only build compiles it unused.
+[[maybe_unused]] KeyCode mapKey(SDL_Keycode k) {
     switch (k) {
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:

@@ -126,6 +126,27 @@ public class HostTest {
         checkEq(PlatformCalls.all(),
                 Arrays.asList("showLocalNotification 关东煮要冷掉了！ 3600 1", "cancelLocalNotification 1"),
                 "local notifications");
+        // An interstitial's identities go out with show and come back with its close.
+        PlatformCalls.clear();
+        Probe.showAds();
+        List<String> ads = PlatformCalls.all();
+        checkEq(ads.size(), 5, "ad calls " + ads);
+        if (ads.size() == 5) {
+            checkEq(ads.subList(0, 3), Arrays.asList("prepareAdMobBannerBottom banner-unit", "showBottom",
+                                                     "prepareInterstitial interstitial-unit"), "AdMob calls");
+            String[] shown = ads.get(3).split(" ");
+            check(shown.length == 3 && shown[0].equals("showInterstitial"), "showInterstitial: " + ads.get(3));
+            // 284 of 1136 up from the bottom is three quarters of the frame down: 852 px, as a float.
+            checkEq(ads.get(4), "createNADIconViewMulti 852.0 4", "nend icon row");
+            if (shown.length == 3) {
+                int self = Integer.parseInt(shown[1]), delegate = Integer.parseInt(shown[2]);
+                check(self != 0 && delegate != 0, "interstitial identities");
+                onOtherThread(() -> AdAdMobAdaptor.onClosedInterstitial(self, delegate));
+                checkEq(Probe.interstitialClosedTimes(), 0, "close before a frame");
+                frame();
+                checkEq(Probe.interstitialClosedTimes(), 1, "close after a frame");
+            }
+        }
         Probe.clearLog();
         AdAdMobAdaptor.onClosedInterstitial(5, 0);
         AdIMobileAdaptor.onClosedInterstitial(6, 0);
@@ -192,12 +213,18 @@ public class HostTest {
         check(Probe.rewardBonus() == (owed > 0), "the reward flag with " + owed + " passes owed");
 
         // Going to the background saves and stops the frames; coming back takes the reminder back.
+        Probe.advanceClock(30);
+        frame();
         PlatformCalls.clear();
         host.pause();
         int balloonsAway = Probe.balloons();
         Probe.advanceClock(30);
         frame();
         checkEq(Probe.balloons(), balloonsAway, "no frame runs in the background");
+        List<String> away = PlatformCalls.all();
+        check(away.size() == 1 && away.get(0).startsWith("showLocalNotification ")
+                  && away.get(0).endsWith(" " + Probe.potSeconds() + " 1"),
+              "the save's reminder with the pot's seconds and the tag: " + away);
         host.resume();
         checkEq(lastCall(), "cancelLocalNotification 1", "the reminder taken back on return");
 

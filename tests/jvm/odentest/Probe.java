@@ -24,6 +24,8 @@ final class Probe {
     static native int[] delegateCalls();
     static native void dropDelegate();
 
+    static native void showAds();
+    static native int interstitialClosedTimes();
     static native void showNotification(String message, int interval, int tag);
     static native void cancelNotification(int tag);
 
@@ -36,6 +38,8 @@ final class Probe {
     static native boolean rewardBonus();
     static native int bonusOwed();
     static native void fillPot();
+    /** The pot's whole seconds left. */
+    static native int potSeconds();
     static native void advanceClock(double seconds);
     static native int balloons();
     static native int seated();

@@ -709,6 +709,18 @@ def taptap():
 
 # ---------------------------------------------------------------- speech balloons
 
+# A floating balloon shows the stall through it by a quarter. The picture
+# carries that, so the game draws it at full opacity with the plain blend.
+BALLOON_ALPHA = 192 / 255
+
+
+def see_through(p, alpha=BALLOON_ALPHA):
+    out = Pic(p.w, p.h)
+    out.ctx.set_source_surface(p.surface, 0, 0)
+    out.ctx.paint_with_alpha(alpha)
+    return out
+
+
 def balloon(i):
     """Balloon i floats with the snippet's teaser (size 20, up to 8 characters) on it."""
     p = Pic(184, 96)
@@ -730,7 +742,7 @@ def balloon(i):
         for x, v in ((22, 22), (166, 70)):
             star(c, x, y(v), 9, 3.8, 4)
             paint(c, fill="#fff3a0", stroke=rim, lw=1.5)
-    return p
+    return see_through(p)
 
 
 for _i in range(7):
@@ -761,4 +773,4 @@ def spoiled_balloon():
     c.move_to(140, 24)
     c.curve_to(146, 16, 150, 30, 154, 18)
     paint(c, stroke=(0.3, 0.3, 0.3, 0.5), lw=1.2)
-    return p
+    return see_through(p)

@@ -1,0 +1,271 @@
+// A frame of the real stall on the software renderer at 640x1136: the game scene
+// with its background, buttons, pot and money, three guests seated and thirty
+// balloons afloat. The update (scheduler and actions: the game manager's frame,
+// the guests, the balloons' drift) and the draw (the scene's visit into the
+// renderer) are timed apart, frame after frame, as the balloons move.
+//
+//   bench-stall                      # Google Benchmark cases, then a summary
+//   bench-stall --screenshot f.png   # the frame that is measured, to look at
+//   bench-stall --breakdown          # the draw's time by picture, dearest first
+
+#include "BalloonMan.h"
+#include "GameMan.h"
+#include "GameScene.h"
+#include "GuestMan.h"
+#include "PlayerRecord.h"
+#include "Util.h"
+
+#include "engine/ActionManager.h"
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/GLView.h"
+#include "engine/Image.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/Ref.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+#include "engine/Texture2D.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr int W = 640, H = 1136;
+constexpr float DT = 1.0f / 60;
+const double START = 1.7e9;
+
+std::string g_dir;
+std::unique_ptr<Renderer> g_renderer;
+Scene* g_scene = nullptr;
+
+// Three regulars mid-visit, thirty of their balloons up, a full pot.
+void storeStall() {
+    PlayerRecord* r = PlayerRecord::create();
+    PlayerRecordData& d = r->data;
+    d.firstPlay = 0;
+    d.money = 123456;
+    d.potTime = 10800;
+    for (int i = 0; i < 18; ++i) d.foodInPot[i] = i < 6;
+    const int guests[3] = {2, 5, 9};
+    for (int s = 0; s < 3; ++s) {
+        d.seatGuest[s] = guests[s];
+        d.seatStatus[s] = 1;
+        d.seatTalksLeft[s] = 30;
+        d.seatTalkCount[s] = 3;
+        d.seatPhaseTime[s] = 100;
+        d.seatTalkTimer[s] = -1e6f; // no new talk while measured
+        d.guestPoints[guests[s]] = 20;
+    }
+    for (int i = 0; i < 30; ++i) {
+        d.balloonDataId[i] = (guests[i % 3] + 1) * 1000 + 1 + i / 3;
+        d.balloonSeat[i] = i % 3;
+        d.balloonAge[i] = 60.0f + float(i);
+    }
+    d.lastRealTime = START;
+    r->Save();
+    delete r;
+}
+
+void boot() {
+    setLogSink([](const std::string&, const std::string&) {}, true);
+    char pattern[] = "/tmp/oden-stall-bench-XXXXXX";
+    g_dir = mkdtemp(pattern) ? pattern : "/tmp";
+    FileUtils::getInstance()->setWritablePath(g_dir + "/");
+    kivro::Util::setResourcePaths();
+    GameMan::SetFixedSeed(11);
+    Clock::setFixed(START);
+    KeyValueStore::getInstance()->open(g_dir + "/store.sqlite");
+    storeStall();
+
+    Director* d = Director::getInstance();
+    d->setOpenGLView(GLView::createWithRect("bench", Rect(0, 0, W, H)));
+    d->getOpenGLView()->setDesignResolutionSize(W, H, ResolutionPolicy::SHOW_ALL);
+    g_renderer = createSoftwareRenderer(W, H);
+    d->setRenderer(g_renderer.get());
+    g_scene = GameScene::createScene();
+    g_scene->retain();
+    d->runWithScene(g_scene);
+    // Past the scene's first frames (pictures loaded, labels rasterised).
+    for (int i = 0; i < 30; ++i) {
+        Clock::advance(DT);
+        d->step(DT);
+    }
+}
+
+void shutDown() {
+    Director* d = Director::getInstance();
+    d->setRenderer(nullptr);
+    g_scene->release();
+    Director::reset();
+    g_renderer.reset();
+    KeyValueStore::destroyInstance();
+    std::error_code ec;
+    std::filesystem::remove_all(g_dir, ec);
+}
+
+void update() {
+    Director* d = Director::getInstance();
+    Clock::advance(DT);
+    d->getScheduler()->update(DT);
+    d->getActionManager()->update(DT);
+    AutoreleasePool::getInstance()->clear();
+}
+
+void draw() {
+    g_renderer->beginFrame(Color4B(0, 0, 0, 255));
+    g_scene->visit(g_renderer.get(), AffineTransform::IDENTITY);
+    g_renderer->endFrame();
+}
+
+double seconds(void (*f)()) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_StallUpdate(benchmark::State& state) {
+    for (auto _ : state) update();
+}
+BENCHMARK(BM_StallUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_StallDraw(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        update();
+        state.ResumeTiming();
+        draw();
+    }
+}
+BENCHMARK(BM_StallDraw)->Unit(benchmark::kMillisecond);
+
+struct What {
+    int guests = 0;
+    size_t balloons = 0;
+};
+
+What counted() {
+    What w;
+    GameMan* gm = GameMan::GetInstance();
+    for (int s = 0; s < 3; ++s) w.guests += gm->GetGuestMan()->GetGuest(s) != nullptr;
+    w.balloons = gm->GetBalloonMan()->GetBalloons().size();
+    return w;
+}
+
+// Forwards to the software renderer, timing each picture's draws.
+class TimingRenderer : public Renderer {
+public:
+    explicit TimingRenderer(Renderer* inner) : _inner(inner) {}
+    void beginFrame(const Color4B& c) override { _inner->beginFrame(c); }
+    void drawTexture(Texture2D* t, const Rect& src, const Size& size, const AffineTransform& m, const Color4B& tint,
+                     bool fx, bool fy) override {
+        auto t0 = std::chrono::steady_clock::now();
+        _inner->drawTexture(t, src, size, m, tint, fx, fy);
+        double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        std::string name = (t && !t->getPath().empty() ? t->getPath().substr(t->getPath().rfind('/') + 1) : "(made)") +
+                           (tint.a != 255 ? " alpha" : "");
+        auto& e = _byPicture[name];
+        e.first += us;
+        e.second += 1;
+    }
+    void drawPolygon(const std::vector<Vec2>& pts, const Color4F& fill, float bw, const Color4F& border) override {
+        auto t0 = std::chrono::steady_clock::now();
+        _inner->drawPolygon(pts, fill, bw, border);
+        auto& e = _byPicture["(polygons)"];
+        e.first += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        e.second += 1;
+    }
+    void endFrame() override { _inner->endFrame(); }
+    bool readPixels(int x, int y, int w, int h, std::vector<uint8_t>& rgba) override {
+        return _inner->readPixels(x, y, w, h, rgba);
+    }
+    int pixelWidth() const override { return _inner->pixelWidth(); }
+    int pixelHeight() const override { return _inner->pixelHeight(); }
+
+    void print(int frames) const {
+        std::vector<std::pair<double, std::string>> rows;
+        for (auto& [name, e] : _byPicture)
+            rows.push_back({e.first / frames, name + " x" + std::to_string(e.second / frames)});
+        std::sort(rows.rbegin(), rows.rend());
+        for (auto& [us, name] : rows) std::printf("%8.1f us  %s\n", us, name.c_str());
+    }
+
+private:
+    Renderer* _inner;
+    std::map<std::string, std::pair<double, int>> _byPicture;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string shot;
+    bool breakdown = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) shot = argv[i + 1];
+        if (std::strcmp(argv[i], "--breakdown") == 0) breakdown = true;
+    }
+    boot();
+    if (breakdown) {
+        TimingRenderer timing(g_renderer.get());
+        const int frames = 200;
+        for (int i = 0; i < frames; ++i) {
+            update();
+            timing.beginFrame(Color4B(0, 0, 0, 255));
+            g_scene->visit(&timing, AffineTransform::IDENTITY);
+            timing.endFrame();
+        }
+        timing.print(frames);
+        shutDown();
+        return 0;
+    }
+    if (!shot.empty()) {
+        draw();
+        std::vector<uint8_t> bottomUp, rgba(size_t(W) * H * 4);
+        g_renderer->readPixels(0, 0, W, H, bottomUp);
+        for (int y = 0; y < H; ++y)
+            std::memcpy(&rgba[size_t(y) * W * 4], &bottomUp[size_t(H - 1 - y) * W * 4], size_t(W) * 4);
+        Image img;
+        bool ok = img.initWithRawData(rgba.data(), W, H) && img.saveToFile(shot, false);
+        std::printf("%s %s\n", ok ? "wrote" : "could not write", shot.c_str());
+        shutDown();
+        return ok ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    // The summary: update and draw of the same frames, interleaved.
+    std::vector<double> up, dr;
+    for (int i = 0; i < 600; ++i) {
+        up.push_back(seconds(update));
+        dr.push_back(seconds(draw));
+    }
+    What w = counted();
+    std::printf("stall at %dx%d, software renderer: %d guests, %zu balloons\n", W, H, w.guests, w.balloons);
+    std::printf("update: median %.1f us (%.2f %% of a 16.7 ms frame)\n", median(up) * 1e6,
+                median(up) * 100 / (1.0 / 60));
+    std::printf("draw:   median %.2f ms\n", median(dr) * 1e3);
+    shutDown();
+    return 0;
+}
