@@ -34,4 +34,6 @@ void AppDelegate::applicationDidEnterBackground() {
 void AppDelegate::applicationWillEnterForeground() {
     Director::getInstance()->startAnimation();
     SimpleAudioEngine::getInstance()->resumeBackgroundMusic();
+    // The player is back: the reminder scheduled on leaving is not wanted any more.
+    GameMan::CancelReminder();
 }

@@ -13,7 +13,10 @@
 //   gm->Update(dt);                         // every frame, from the game scene
 //
 // The interface half (menus, touch routing, scrolling, windows) is declared in
-// the sections marked below and lives in the same source.
+// the sections marked below and lives in the same source, whose index lists the
+// same sections in the same order (grep "[SECTION] name"). Each menu has one
+// section, in the order of the MENU enumeration: its operations public, its
+// members in the matching "Members (...)" section further down.
 
 #include "engine/Label.h"
 #include "engine/Scene.h"
@@ -70,8 +73,17 @@ public:
     static constexpr int MONEY_MAX = 999999999;
     static constexpr float POT_FULL_TIME = 10800.0f;
     static constexpr int POT_LEVELS = 16;
+    static constexpr int POT_PIECES = 8;
+    static constexpr int BANNER_COUNT = 5;
+    // The left edge of the 640-wide design screen. Banners and the back button
+    // have their anchor at the left middle, so this x puts them on the edge.
+    static constexpr float SCREEN_LEFT = -320.0f;
     // Store key of the reward's bonus passes still owed, written by Save().
     static const char* const BONUS_OWED_KEY;
+    // The one local notification the game schedules: the reminder of a save.
+    static constexpr int REMINDER_TAG = 1;
+    // Takes back a scheduled reminder (back in the game, or reminders off).
+    static void CancelReminder();
 
     // ---- [SECTION] Lifecycle
     // Inline: asked several times on every step of an absence.
@@ -130,6 +142,8 @@ public:
     bool OnTouchBegan(engine::Touch* touch, engine::Event* event);
     void OnTouchMoved(engine::Touch* touch, engine::Event* event);
     void OnTouchEnded(engine::Touch* touch, engine::Event* event);
+    // Ends the touch as OnTouchEnded does, selecting nothing.
+    void OnTouchCancelled(engine::Touch* touch, engine::Event* event);
     const std::list<FloatingCoin*>& GetCoins() const { return coins; }
     Number* GetMoneyNumber() const { return moneyNumber; }
     engine::Sprite* GetPotSprite(int i) const { return potSprites[i]; }
@@ -153,6 +167,22 @@ public:
         MENU_CREDIT = 10,
         MENU_COUNT = 11,
     };
+    // Z-orders of what GameMan shows, back to front.
+    enum {
+        Z_POT = 301, // on the game layer, one more per piece
+        Z_CHECKOUT = 600,
+        Z_GREETING = 700,
+        Z_METER = 800,
+        Z_GAUGE = 801, // the gauge, the money counter, and the flying coins on the game layer
+        Z_GAME_MAN = 900, // GameMan itself on the game layer
+        Z_MENU_LAYER = 900,
+        Z_NOTICE = 900,
+        Z_CHROME = 1000,
+        Z_PROFILE_PANEL = 1100,
+        Z_TEXT_VIEW = 1101,
+        Z_ARROWS = 1101,
+        Z_ENDING = 1200,
+    };
     void PushMenu(MENU m);
     void PopMenu();
     // From the stall's five menu buttons; ignored while anything is open.
@@ -160,6 +190,10 @@ public:
     // The one back path: back button, window close buttons, the ending's button, the Back key.
     void ButtonBackHandler(engine::Ref* sender, engine::ControlEvent event);
     FontWindow* CreateWindow(WindowRequest* request);
+    // The close button of a window: Back, once.
+    engine::ControlButton* CreateCloseButton();
+    // The button's pressed look: the whole picture as a nine-slice sprite.
+    static void SetHighlightPicture(engine::ControlButton* button, const char* file);
     MENU GetCurrentMenu() const { return currentMenu; }
     // Menus below the current one.
     int GetMenuDepth() const { return int(menuStack.size()); }
@@ -212,6 +246,17 @@ public:
     void GuestMenuTerm();
     // The fixed order the twelve guests are listed in.
     static constexpr int guestOrder[12] = {2, 3, 4, 0, 1, 6, 7, 10, 11, 5, 8, 9};
+    // Tags of the list, profile and row nodes.
+    enum {
+        TAG_EMPTY_FRAME = 0,
+        TAG_GUEST_FRAME = 1,
+        TAG_TAB_CONTAINER = 3,
+        TAG_PROFILE_CONTENT = 4,
+        TAG_TAB_ROW = 5,
+        TAG_NEW_MARK = 6,
+    };
+    // Cell of list position i (the touch items of the list); null before the list opens.
+    engine::Sprite* GetGuestCell(int i) const { return i >= 0 && i < 12 ? guestCells[i] : nullptr; }
 
     // ---- [SECTION] MENU_GUEST_PERSONAL: one guest's profile
     void GuestPersonalMenuInit(int guest);
@@ -221,6 +266,18 @@ public:
     float UpdateTabDisp(engine::Node* layer, const engine::Rect& view);
     FontWindow* CreateGuestPropertyBaseWindow(int guest, int level, const char* title);
     FontWindow* CreateGuestPropertyWindow(int guest, int level);
+    // The part of a tab layer its rows are shown in, in GameMan space.
+    static const engine::Rect TAB_VIEW;
+    engine::Layer* GetProfilePanel() const { return profilePanel; }
+    engine::ControlButton* GetTabButton(int j) const { return j >= 0 && j < 4 ? tabButtons[j] : nullptr; }
+    engine::Node* GetTabLayer(int t) const { return t >= 0 && t < 4 ? tabLayers[t] : nullptr; }
+    // Rows of tab t (1..3), a null entry for each text not collected yet.
+    const std::vector<engine::Sprite*>& GetTabItems(int t) const { return tabItems[t >= 1 && t <= 3 ? t - 1 : 0]; }
+    int GetCurrentTab() const { return currentTab; }
+    int GetProfileGuest() const { return profileGuest; }
+    // The record opened by a tap on row `row` of tab t: the row-th record of rank
+    // t - 1 in the guest's array order; null past the end.
+    static const BalloonData* GetTabRecord(int guest, int tab, int row);
 
     // ---- [SECTION] MENU_GUEST_TEXT: one story text
     void GuestTextInit(int textId);
@@ -232,6 +289,9 @@ public:
     void OyajiMenuTerm();
     bool IsOyajiNew() const { return ownerNew; }
     void UpdateNewOyaji();
+    const std::vector<const BalloonData*>& GetOwnerEntries() const { return ownerEntries; }
+    // Parallel to the entries; null for an entry not readable yet.
+    const std::vector<engine::Sprite*>& GetOwnerItems() const { return ownerItems; }
 
     // ---- [SECTION] MENU_OYAJI_TEXT: one owner line
     void OyajiTextInit(int textId);
@@ -241,14 +301,23 @@ public:
     void SettingMenuInit();
     void SettingMenuTerm();
     void SettingHandler(engine::Ref* sender, engine::ControlEvent event);
+    // Tags of the settings buttons: the three switches, then help and credits.
+    enum { TAG_SWITCH_BGM = 9, TAG_SWITCH_SE = 10, TAG_SWITCH_PUSH = 11, TAG_HELP = 12, TAG_CREDIT = 13 };
+    engine::ControlButton* GetSettingButton(int tag) const;
+    engine::Sprite* GetSettingIndicator(int k) const;
 
     // ---- [SECTION] MENU_HELP: help pages
     void HelpInit();
     void HelpTerm();
+    static constexpr int HELP_PAGES = 6;
+    static constexpr int Z_HELP = 1100;
+    engine::Layer* GetHelpStrip() const { return helpStrip; }
 
     // ---- [SECTION] MENU_CREDIT: credits
     void CreditInit();
     void CreditTerm();
+    engine::Layer* GetCreditLayer() const { return creditLayer; }
+    static constexpr int Z_CREDIT = 1200;
 
     // ---- [SECTION] Endings
     void EndingInit(int guest);
@@ -256,6 +325,11 @@ public:
     void ButtonEndingHandler(engine::Ref* sender, engine::ControlEvent event);
     bool IsEndingShown() const { return endingLayer != nullptr; }
     void ExecEnding(int guest);
+    // Points a second the ending rolls up.
+    static constexpr float ENDING_ROLL_SPEED = 20.0f;
+    static const char* const ENDING_IMAGES[24];
+    static const char* const ENDING_MUSIC[12];
+    engine::Layer* GetEndingLayer() const { return endingLayer; }
 
     // ---- [SECTION] Test seams
     // Reseeds the random engine (tests, tools).
@@ -276,7 +350,7 @@ protected:
     ~GameMan() override;
 
 private:
-    // ---- [SECTION] Frame step (private)
+    // ---- [SECTION] Setup and frame step (private)
     void RunFrameSteps(float dt);
     void Step(int n);
     void SetMoneyClamped(long long money);
@@ -287,6 +361,33 @@ private:
     void UpdateWindows(float dt);
     void TakeCheckout();
     static void InitMoneyDigits(Number* number, engine::Texture2D* strip);
+    // The local notification a save would schedule: a text and when, from now.
+    struct Reminder {
+        const char* text = nullptr;
+        int delaySeconds = 0;
+    };
+    Reminder PickReminder();
+    // Setup's builders, in the order it runs them.
+    void BuildPot();
+    void BuildGaugeAndMoney();
+    void BuildBackButton(float visibleHeight);
+    void BuildArrows();
+    void BuildBanners();
+    void BindTouches(engine::Node* target);
+    void BuildOwnerEntries();
+
+    // ---- [SECTION] Story views, settings and endings (private)
+    void DropStalePropertyWindow(const char* where);
+    bool OpenTextView(int type, int textId, MENU view);
+    void CloseTextView();
+    void EnableSettingButtons(bool enabled);
+    void StartEndingRoll();
+    bool IsEndingRolling() const;
+    // A touch on the ending holds its roll; the release restarts it from where the drag left it.
+    void PauseEndingRoll();
+    void ResumeEndingRoll();
+    void RemoveEnding();
+    void CullOwnerRows();
 
     static GameMan* CreateInstance();
     static GameMan* mySingleton;
@@ -311,7 +412,7 @@ private:
     engine::Node* moneyNode = nullptr;
     Number* moneyNumber = nullptr;
     Number* bannerMoneyNumber = nullptr;
-    engine::Sprite* potSprites[8] = {};
+    engine::Sprite* potSprites[POT_PIECES] = {};
     FontWindow* checkoutWindow = nullptr;
     FontWindow* billWindow = nullptr;
     int checkoutSeat = 0;
@@ -326,10 +427,39 @@ private:
     int noticeShown = 0;
     FontWindow* propertyWindow = nullptr;
     int bannerIndex = -1;
-    engine::Sprite* banners[5] = {};
+    engine::Sprite* banners[BANNER_COUNT] = {};
     engine::ControlButton* backButton = nullptr;
 
     // ---- [SECTION] Members (touch, scrolling and paging)
+    // The open menu's layer (on bg/bg03_01.png, at Z_MENU_LAYER) with its strip or
+    // list as menuContent at stripZ; DestroyMenuLayer removes both.
+    engine::Layer* CreateMenuLayer(int stripZ);
+    void DestroyMenuLayer();
+    // Item i of a paged grid: perPage items a page in rows of `columns`, the
+    // first at (x0, y0), the next dx to the right and dy down; pages 640 apart.
+    static engine::Vec2 GridPos(int i, int perPage, int columns, float x0, float dx, float y0, float dy);
+    // `count` page dots 104 apart at height y on the menu layer; shows page 0.
+    void BuildPageDots(int count, float y);
+    void ClearPageDots();
+    // One row of a vertical list of 82-point rows starting at `top`: the
+    // placeholder picture when `text` is locked (null item), else its icon with
+    // the title at (x, y - 3) and the "new" mark while unread. The row goes to
+    // `list` at rowZ with the list-row tag; returns the item (null for a placeholder).
+    engine::Sprite* AddListRow(engine::Node* list, std::vector<engine::Sprite*>& items, float top,
+                               const char* placeholder, const BalloonData* text, bool unlocked, bool unread,
+                               float x, int rowZ, int titleZ);
+    static float ListRowY(float top, int row) { return top - 82.0f * float(row); }
+    // "balloon/textindex0N.png" of the text's picture number.
+    static engine::Sprite* CreateTextIcon(const BalloonData* text);
+    // What the open menu scrolls and how (null when it scrolls nothing now).
+    engine::Node* ScrollContent(bool& horizontal) const;
+    // The first visible item under the touch, or -1.
+    int ItemTest(engine::Touch* touch) const;
+    static int HitItem(engine::Touch* touch, engine::Sprite* const* items, size_t count);
+    void FlickRule();
+    // The per-frame scrolling of the open menu.
+    void ScrollMenu();
+    void StartPageTurn(int page);
     engine::ControlButton* arrowLeft = nullptr;
     engine::ControlButton* arrowRight = nullptr;
     engine::ControlButton* arrowUp = nullptr;
@@ -359,24 +489,41 @@ private:
 
     // ---- [SECTION] Members (MENU_ODEN)
     std::vector<FontWindow*> odenWindows;
+    void ReleaseOdenWindows();
 
     // ---- [SECTION] Members (MENU_GUEST)
+    engine::Sprite* guestCells[12] = {};
+    // Built with the list, hidden until a profile opens.
+    engine::Layer* profilePanel = nullptr;
+    engine::Node* profileTabs = nullptr;
+    engine::Node* profileContent = nullptr;
+    engine::ControlButton* tabButtons[4] = {};
 
     // ---- [SECTION] Members (MENU_GUEST_PERSONAL)
+    engine::Node* tabLayers[4] = {};
+    std::vector<engine::Sprite*> tabItems[3];
+    int profileGuest = -1;
+    int currentTab = 0;
 
     // ---- [SECTION] Members (MENU_GUEST_TEXT)
 
     // ---- [SECTION] Members (MENU_OYAJI)
     std::vector<const BalloonData*> ownerEntries;
     bool ownerNew = false;
+    std::vector<engine::Sprite*> ownerItems;
 
     // ---- [SECTION] Members (MENU_OYAJI_TEXT)
 
     // ---- [SECTION] Members (MENU_SETTING)
+    engine::ControlButton* settingButtons[5] = {};
+    // Music, effects, reminders.
+    std::vector<engine::Sprite*> settingIndicators;
 
     // ---- [SECTION] Members (MENU_HELP)
+    engine::Layer* helpStrip = nullptr;
 
     // ---- [SECTION] Members (MENU_CREDIT)
+    engine::Layer* creditLayer = nullptr;
 
     // ---- [SECTION] Members (endings)
     // Set exactly while an ending is shown; its parent is endingRoot.

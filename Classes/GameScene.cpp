@@ -33,13 +33,7 @@ Scene* GameScene::createScene() {
 }
 
 GameScene* GameScene::create() {
-    auto* layer = new GameScene();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::makeAutoreleased<GameScene>();
 }
 
 bool GameScene::init() {

@@ -9,13 +9,7 @@
 using namespace engine;
 
 KexADVideoBTN* KexADVideoBTN::create() {
-    auto* button = new KexADVideoBTN();
-    if (!button->init()) {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return engine::makeAutoreleased<KexADVideoBTN>();
 }
 
 bool KexADVideoBTN::init() {

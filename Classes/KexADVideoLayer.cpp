@@ -10,13 +10,7 @@
 using namespace engine;
 
 KexADVideoLayer* KexADVideoLayer::create() {
-    auto* layer = new KexADVideoLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::makeAutoreleased<KexADVideoLayer>();
 }
 
 bool KexADVideoLayer::init() {

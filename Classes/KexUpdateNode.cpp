@@ -3,13 +3,7 @@
 #include "Kexmanager.h"
 
 KexUpdateNode* KexUpdateNode::create() {
-    auto* node = new KexUpdateNode();
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::makeAutoreleased<KexUpdateNode>();
 }
 
 bool KexUpdateNode::init() {

@@ -46,11 +46,14 @@ extern "C" void initKexmanager(Kexmanager* manager) {
 extern "C" JNIEXPORT void JNICALL Java_vostrel_KivroMainActivity_KexCallC(JNIEnv* env, jobject caller, jint code) {
     (void)env;
     (void)caller;
-    if (!mKexmanager) {
-        engine::log("Kex ------ Java call C %d faild!", int(code));
-        return;
-    }
-    mKexmanager->JavaCallBack(int(code));
+    // A phone's activity calls on its UI thread; the code is handled on the engine's, checks included.
+    engine::Director::getInstance()->runOnEngineThread([code] {
+        if (!mKexmanager) {
+            engine::log("Kex ------ Java call C %d faild!", int(code));
+            return;
+        }
+        mKexmanager->JavaCallBack(int(code));
+    });
 }
 
 Kexmanager* Kexmanager::getInstance() {
@@ -172,7 +175,7 @@ void Kexmanager::SetBonusOwed(int passes) {
     bonusCount = BONUS_PASSES - passes;
 }
 
-void Kexmanager::ResetForTest() {
+void Kexmanager::Reset() {
     *this = Kexmanager();
     mKexmanager = nullptr;
 }

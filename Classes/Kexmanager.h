@@ -65,8 +65,9 @@ public:
     int bonusCount = 0;
     bool tapTapOffer = false;
 
-    // Back to the initial values; for tests (the process keeps one manager).
-    void ResetForTest();
+    // Back to the initial values and no bridge, as in a new process (tests,
+    // tools that run several sessions in one process).
+    void Reset();
 
 private:
     Kexmanager() = default;

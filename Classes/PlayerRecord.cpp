@@ -81,13 +81,25 @@ void PlayerRecord::Load() {
     engine::KeyValueStore* store = engine::KeyValueStore::getInstance();
     data.version = store->getIntegerForKey(KEY_VERSION, 0);
     engine::log("load version %d", data.version);
+    std::vector<uint8_t> bytes;
+    if (data.version == 0) {
+        // No version beside a whole record of this format: the version entry was
+        // lost, not the game. A new game here would overwrite it at the first save.
+        bytes = store->getDataForKey(KEY_DATA);
+        int32_t inner = 0;
+        if (bytes.size() == sizeof(data)) std::memcpy(&inner, bytes.data(), sizeof(inner));
+        if (inner == VERSION) {
+            engine::log("savedata: no version stored beside a whole record, loading the record");
+            data.version = VERSION;
+        }
+    }
     if (data.version != VERSION) {
         // No game yet, or one of another format: start anew; the next save overwrites it.
         data.version = VERSION;
         return;
     }
 
-    std::vector<uint8_t> bytes = store->getDataForKey(KEY_DATA);
+    if (bytes.empty()) bytes = store->getDataForKey(KEY_DATA);
     if (bytes.size() != sizeof(data)) assertFailed("savedata size not match!");
     // Never past the record, however much is stored.
     if (!bytes.empty())

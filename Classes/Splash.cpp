@@ -20,13 +20,7 @@ Scene* Splash::createScene() {
 }
 
 Splash* Splash::create() {
-    auto* layer = new Splash();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::makeAutoreleased<Splash>();
 }
 
 bool Splash::init() {

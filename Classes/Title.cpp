@@ -28,13 +28,7 @@ Scene* Title::createScene() {
 }
 
 Title* Title::create() {
-    auto* layer = new Title();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::makeAutoreleased<Title>();
 }
 
 bool Title::init() {

@@ -7,10 +7,12 @@
 
 #include "engine/Application.h"
 #include "engine/FileUtils.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Platform.h"
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +104,12 @@ RunnerFlags takeRunnerFlags(int& argc, char** argv) {
     return f;
 }
 
+volatile std::sig_atomic_t g_stop = 0;
+
+void onStopSignal(int) {
+    g_stop = 1;
+}
+
 int usageError(const std::string& why) {
     std::fprintf(stderr, "oden-stall: %s\n(oden-stall --help lists the flags)\n", why.c_str());
     return 2;
@@ -142,14 +150,22 @@ int main(int argc, char** argv) {
     oden::SessionDriver driver(config);
 
     if (options.headless) {
-        if (!driver.boot()) return 1;
+        if (!driver.boot()) {
+            if (!driver.error().empty()) std::fprintf(stderr, "oden-stall: %s\n", driver.error().c_str());
+            return 1;
+        }
+        // Headless runs are stopped the way a window is closed: save, then quit.
+        std::signal(SIGINT, onStopSignal);
+        std::signal(SIGTERM, onStopSignal);
         int rc = 0;
         if (!flags.script.empty()) {
             oden::ScriptPlayer player(script, driver, flags.script);
-            while (player.next()) driver.frame();
+            while (!g_stop && player.next()) driver.frame();
             rc = player.result();
+            if (g_stop && !driver.ended()) driver.quit();
         } else {
-            driver.frames(options.frames > 0 ? options.frames : 1);
+            for (int i = 0; i < (options.frames > 0 ? options.frames : 1) && !g_stop && !driver.ended(); ++i)
+                driver.frame();
             std::string why;
             if (!options.screenshot.empty() && !driver.shot(options.screenshot, &why)) {
                 std::fprintf(stderr, "oden-stall: %s\n", why.c_str());
@@ -162,7 +178,10 @@ int main(int argc, char** argv) {
 
     // In a window: the engine runs the frames in real time; the driver feeds
     // the script's input between them.
-    driver.prepare();
+    if (!driver.prepare()) {
+        std::fprintf(stderr, "oden-stall: %s\n", driver.error().c_str());
+        return 1;
+    }
     oden::WindowPlace place = oden::loadWindowPlace();
     if (place.valid) {
         options.windowX = place.x;
@@ -183,6 +202,8 @@ int main(int argc, char** argv) {
     engine::Application* app = engine::Application::getInstance();
     if (!app) return 1;
     int rc = engine::runApplication(*app, options);
+    // Whatever was written since the last save reaches the disk.
+    engine::KeyValueStore::destroyInstance();
     if (rc == 0 && player) rc = player->result();
     return rc;
 }

@@ -5,10 +5,10 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 
-extern "C" __attribute__((visibility("default"))) void oden_main_init(void* env, void* activity) {
+extern "C" __attribute__((visibility("default"))) void oden_main_init(JNIEnv* env, jobject activity) {
     (void)env;
     (void)activity;
     engine::logTagged("main", "oden_main_init");
-    // The delegate is never deleted: the engine holds it as the application.
+    // Never deleted: the engine holds it as the application until the process ends.
     if (!engine::Application::getInstance()) new AppDelegate();
 }

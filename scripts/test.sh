@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
-# Builds and runs every test, then the same tests under ASan + UBSan.
+# Builds and runs every test, then the same tests under ASan + UBSan, with the
+# presets of CMakePresets.json, so a developer's build is this one:
+#   cmake --preset default && cmake --build --preset default && ctest --preset default
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-jobs=$(nproc)
+jobs=${ODEN_JOBS:-$(nproc)}
 
 run_suite() {
-  local dir=$1; shift
-  cmake -S "$root" -B "$dir" -DODEN_WERROR=ON "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
+  local preset=$1
+  (cd "$root" && cmake --preset "$preset" >/dev/null &&
+    cmake --build --preset "$preset" -j "$jobs" &&
+    ctest --preset "$preset" -j "$jobs")
 }
 
 echo "== tests"
-run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite default
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DODEN_SANITIZE=ON -DODEN_BENCH=OFF
+run_suite asan
 
 # The fuzz targets need clang's libFuzzer. Each runs for a minute from the
 # committed seeds; what it finds lands in build-fuzz, never in the seeds.

@@ -47,7 +47,7 @@ public:
         setPosition(org);
         _w = vis.width;
         _h = vis.height;
-        addChild(LayerColor::create(Color4B(8, 8, 12, 240), _w, _h), 0);
+        addChild(LayerColor::create(Color4B(8, 8, 12, 255), _w, _h), 0);
 
         // The "screen" the video plays on.
         float sw = _w * 0.86f, sh = sw * 9 / 16;
@@ -68,7 +68,7 @@ public:
         label("奖励视频播放中", 36, _h / 2 + sh / 2 + 100, Color4B(255, 230, 160, 255));
         _count = label("5", 120, _h / 2 + 40, Color4B(255, 255, 255, 255));
         label("看完视频，客人们会多说二十句话", 26, _h / 2 - sh / 2 - 40, Color4B(220, 220, 220, 255));
-        label("按返回键关闭（没有奖励）", 24, _h / 2 - sh / 2 - 200, Color4B(160, 160, 170, 255));
+        label("按返回键关闭（没有奖励）", 26, _h / 2 - sh / 2 - 110, Color4B(170, 170, 180, 255));
         _bar = DrawNode::create();
         addChild(_bar, 2);
         drawBar();

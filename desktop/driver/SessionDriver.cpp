@@ -1,8 +1,11 @@
 #include "SessionDriver.h"
 
 #include "BalloonMan.h"
+#include "CaptureKey.h"
 #include "GameMan.h"
 #include "GameScene.h"
+#include "Kexmanager.h"
+#include "KivroCore.h"
 #include "PlayerRecord.h"
 #include "Splash.h"
 #include "Title.h"
@@ -104,7 +107,7 @@ SessionDriver::~SessionDriver() {
     if (_booted && _config.headless) tearDown();
 }
 
-void SessionDriver::prepare() {
+bool SessionDriver::prepare() {
     if (_config.hasSeed)
         GameMan::SetFixedSeed(_config.seed);
     else
@@ -119,9 +122,20 @@ void SessionDriver::prepare() {
         Clock::setOffset(double(_config.clock) - Clock::now().toSeconds());
     }
     if (!_config.dataDir.empty()) FileUtils::getInstance()->setWritablePath(_config.dataDir);
+    // Opened now: a second copy of the game on the same save stops before it starts.
+    KeyValueStore* store = KeyValueStore::getInstance();
+    if (store->isInUseElsewhere()) {
+        _error = "the save in " + FileUtils::getInstance()->getWritablePath() +
+                 " is in use by another copy of the game";
+        return false;
+    }
     _platform = std::make_unique<DesktopPlatform>();
+    _notifications.reset();
+    _notifications = std::make_unique<DesktopNotifications>();
+    installCaptureKey();
     setQuitHandler(saveAndQuit);
     oden_main_init(nullptr, nullptr);
+    return true;
 }
 
 bool SessionDriver::boot() {
@@ -134,7 +148,7 @@ bool SessionDriver::boot() {
         // Pixels only when a shot asks for them.
         d->setDrawEnabled(false);
     }
-    prepare();
+    if (!prepare()) return false;
     Application* app = Application::getInstance();
     if (!app || !app->applicationDidFinishLaunching()) {
         logTagged("Platform", "the application did not start");
@@ -301,6 +315,12 @@ void SessionDriver::tearDown() {
     KeyValueStore::destroyInstance();
     setQuitHandler(nullptr);
     _platform.reset();
+    // The next session in this process starts as a new process would.
+    kivro::KivroCore::destroyInstance();
+    Kexmanager::getInstance()->Reset();
+    GameMan::ClearFixedSeed();
+    Clock::useSystem();
+    Clock::setOffset(0);
     _booted = false;
 }
 

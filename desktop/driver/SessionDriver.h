@@ -17,6 +17,7 @@
 // input between them (see frameHook in the runner).
 #pragma once
 
+#include "DesktopNotifications.h"
 #include "DesktopPlatform.h"
 
 #include <cstdint>
@@ -67,9 +68,12 @@ public:
     // entry and the delegate's start. In a window the engine has done the view;
     // boot() is then called from the delegate's start (see the runner).
     bool boot();
-    // Only what boot() does before the delegate starts: seed, clock, platform
-    // side, start entry. The window runner lets the engine start the delegate.
-    void prepare();
+    // Only what boot() does before the delegate starts: seed, clock, the
+    // store, platform side, start entry. The window runner lets the engine
+    // start the delegate. False (and error() says why) when the save is held
+    // by another copy of the game.
+    bool prepare();
+    const std::string& error() const { return _error; }
 
     // Headless: one frame of 1/60 s, the clock moving with it. In a window: no-op.
     void frame();
@@ -98,6 +102,7 @@ public:
     bool ended() const;
 
     DesktopPlatform& platform() { return *_platform; }
+    DesktopNotifications& notifications() { return *_notifications; }
     const Config& config() const { return _config; }
     uint64_t frameCount() const { return _frames; }
 
@@ -106,7 +111,9 @@ private:
     void tearDown();
 
     Config _config;
+    std::string _error;
     std::unique_ptr<DesktopPlatform> _platform;
+    std::unique_ptr<DesktopNotifications> _notifications;
     bool _booted = false;
     int _touchId = 0;
     uint64_t _frames = 0;

@@ -238,6 +238,23 @@ TEST_F(ActionsTest, ElasticAndBackOvershootThenSettle) {
     }
 }
 
+// Elastic out with period p: 2^(-10t) sin((t - p/4) 2 pi / p) + 1. With p = 0.3
+// the sine is exactly 1/2 at t = 0.1 and at t = 0.5.
+TEST_F(ActionsTest, ElasticOutPartway) {
+    struct Case {
+        int frames;
+        float x;
+    } cases[] = {{10, 125.0f}, {50, 101.5625f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        Node* n = addNode({{0, 0}});
+        n->runAction(EaseElasticOut::create(MoveBy::create(1, Vec2(100, 0)), 0.3f));
+        step(0.01f, c.frames);
+        EXPECT_NEAR(n->getPositionX(), c.x, 0.01f);
+        n->removeFromParent();
+    }
+}
+
 TEST_F(ActionsTest, HugeStepRunsEveryPartOfASequenceOnceAndInOrder) {
     Node* n = addNode({{0, 0}});
     std::string calls;

@@ -669,6 +669,9 @@ public:
 } // namespace
 
 TEST_F(PlatformRunTest, WindowTurnsOsInputIntoTouchesKeysAndLifecycle) {
+#ifndef ODEN_HAVE_WINDOW
+    GTEST_SKIP() << "built without the window backend";
+#endif
     // SDL's invisible window driver, drawn by its software renderer.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);

@@ -382,7 +382,6 @@ TEST_F(StoreTest, RunRefusesADataDirectoryInUse) {
     options.headless = true;
     options.dataDir = dir;
     CountingApp app;
-    KeyValueStore::destroyInstance();
     EXPECT_EQ(runApplication(app, options), 3);
     EXPECT_EQ(app.launched, 0);
     EXPECT_TRUE(logged("another copy of the game is running on the data directory"));

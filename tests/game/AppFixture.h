@@ -22,11 +22,14 @@
 
 #include "engine/Audio.h"
 #include "engine/Clock.h"
+#include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
+#include "engine/DrawNode.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +49,7 @@ protected:
         engine::Director::reset();
         engine::KeyValueStore::destroyInstance();
         kivro::KivroCore::destroyInstance();
-        Kexmanager::getInstance()->ResetForTest();
+        Kexmanager::getInstance()->Reset();
         engine::SimpleAudioEngine::getInstance()->clearRecords();
         _lines.clear();
         engine::setLogSink([this](const std::string&, const std::string& l) { _lines.push_back(l); }, true);
@@ -71,7 +74,7 @@ protected:
         GameMan::ClearFixedSeed();
         kivro::KivroCore::destroyInstance();
         engine::KeyValueStore::destroyInstance();
-        Kexmanager::getInstance()->ResetForTest();
+        Kexmanager::getInstance()->Reset();
         engine::FileUtils::getInstance()->setWritablePath("");
         engine::setLogSink(nullptr);
         std::error_code ec;
@@ -98,7 +101,7 @@ protected:
         _driver.reset();
         engine::KeyValueStore::destroyInstance();
         kivro::KivroCore::destroyInstance();
-        Kexmanager::getInstance()->ResetForTest();
+        Kexmanager::getInstance()->Reset();
         boot();
     }
 
@@ -133,6 +136,70 @@ protected:
         seconds(0.6);
         ASSERT_NE(layerOf<GameScene>(), nullptr);
         ASSERT_TRUE(layerOf<GameScene>()->IsBuilt());
+    }
+
+    // The stall with nothing open (a first start opens the help; back closes it).
+    void toIdleStall() {
+        toGame();
+        for (int i = 0; i < 5 && GameMan::GetInstance()->GetUIState() != GameMan::UI_FREE; ++i) {
+            _driver->backKey();
+            seconds(1);
+        }
+        ASSERT_EQ(GameMan::GetInstance()->GetUIState(), GameMan::UI_FREE);
+    }
+    GameScene* game() const { return layerOf<GameScene>(); }
+    KexADVideoBTN* offerButton() const { return childOf<KexADVideoBTN>(game()); }
+    KexADVideoLayer* offerLayer() const { return childOf<KexADVideoLayer>(game()); }
+    // The stall's menu button at x (-216, -72, 72, 216), or null.
+    engine::ControlButton* stallButton(float x) const {
+        GameScene* g = game();
+        if (!g) return nullptr;
+        for (engine::Node* c : g->getChildren())
+            if (auto* b = dynamic_cast<engine::ControlButton*>(c))
+                if (b->getLocalZOrder() == 500 && b->getPositionX() == x) return b;
+        return nullptr;
+    }
+    // Whether a touch at (x, y) reaches the first stall button (it is pressed while held).
+    bool firstButtonTakesTouch() {
+        engine::ControlButton* b = stallButton(-216);
+        if (!b) return false;
+        float y = b->getPositionY();
+        _driver->touchBegan(-216, y);
+        _driver->frame();
+        bool pushed = b->isPushed();
+        _driver->touchEnded(-216 + 400, y);
+        _driver->frame();
+        return pushed;
+    }
+    // Runs frames until `done` holds or `limit` seconds have passed; the seconds it took.
+    template <typename F> double until(F done, double limit) {
+        int frames = 0;
+        while (!done() && frames < int(limit * 60)) {
+            _driver->frame();
+            ++frames;
+        }
+        return frames / 60.0;
+    }
+    // The offer picture's centre in the game layer's units (centre origin, y up).
+    engine::Vec2 offerPicturePoint() const {
+        KexADVideoBTN* b = offerButton();
+        engine::Vec2 p = b->GetPicture()->getPosition() + b->getPosition();
+        return p;
+    }
+    // Ends the process without another save: the store as it is on disk now
+    // is copied aside, the session dropped, and a new one booted on the copy.
+    void killAndBootFromDisk(int64_t clock) {
+        std::string killed = _dir + "/killed";
+        std::filesystem::create_directories(killed);
+        engine::KeyValueStore::getInstance()->close();
+        std::filesystem::copy_file(_dir + "/store.sqlite", killed + "/store.sqlite",
+                                   std::filesystem::copy_options::overwrite_existing);
+        _driver.reset();
+        engine::KeyValueStore::destroyInstance();
+        kivro::KivroCore::destroyInstance();
+        Kexmanager::getInstance()->Reset();
+        _clock = clock;
+        boot(640, 1136, killed);
     }
 
     int effectsPlayed(const std::string& file) const {

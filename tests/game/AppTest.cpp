@@ -221,20 +221,8 @@ TEST_F(AppTest, KilledInTheBackgroundResumesFromThatSave) {
     toGame();
     GameMan::GetInstance()->GetPlayerRecord()->data.money = 777;
     Application::getInstance()->applicationDidEnterBackground();
-    // The kill: the process is gone, nothing more reaches the disk. A copy of
-    // the store as it is now stands for what the next start finds.
-    std::string killed = _dir + "/killed";
-    std::filesystem::create_directories(killed);
-    KeyValueStore::getInstance()->close();
-    std::filesystem::copy_file(_dir + "/store.sqlite", killed + "/store.sqlite");
-    GameMan::GetInstance()->GetPlayerRecord()->data.money = 1;
-    _driver.reset();
-    KeyValueStore::destroyInstance();
-    kivro::KivroCore::destroyInstance();
-    Kexmanager::getInstance()->ResetForTest();
-
-    _clock = START + 3600;
-    boot(640, 1136, killed);
+    // The kill: nothing more reaches the disk; the next start finds the store as it is.
+    killAndBootFromDisk(START + 3600);
     EXPECT_EQ(scene(), "splash");
     toTitle();
     EXPECT_EQ(scene(), "title");

@@ -90,10 +90,16 @@ TEST_F(BalloonTest, AHugeStepMovesNoFurtherThanAFrameAndNudgesOnce) {
     Balloon* b = add(1001);
     b->setPosition(Vec2(0, 0));
     b->Velocity() = Vec2(60, 0);
+    game()->SeedRandom(77);
     b->Update(3600);
-    // Moved one fixed step; the velocity then got at most one nudge of ±232 per component.
+    // Moved one fixed step, dragged once, then exactly one nudge: the next two
+    // draws of the random source, one per component.
+    game()->SeedRandom(77);
+    float nudgeX = game()->Range(-232.0f, 232.0f);
+    float nudgeY = game()->Range(-232.0f, 232.0f);
     EXPECT_NEAR(b->GetPos().x, 1, 1e-4);
-    EXPECT_LE(std::abs(b->Velocity().x), 60 + 232);
+    EXPECT_FLOAT_EQ(b->Velocity().x, 60 - 10.0f / 3 + nudgeX);
+    EXPECT_FLOAT_EQ(b->Velocity().y, nudgeY);
 }
 
 TEST_F(BalloonTest, SpoilingSwapsThePictureAndDropsTheText) {
@@ -118,9 +124,9 @@ TEST_F(BalloonTest, TwoBalloonsOnOnePointArePushedApartAlongX) {
         calm(x);
     }
     game()->GetBalloonMan()->Update(1.0f / 60);
-    float push = 1 * (4096 - 1) * 0.0005f;
-    EXPECT_NEAR(a->GetPos().x, push / 60, 1e-4);
-    EXPECT_NEAR(b->GetPos().x, -push / 60, 1e-4);
+    // dx becomes 1: a push of 1 x (4096 - 1) x 0.0005 = 2.0475 per second, for one frame.
+    EXPECT_NEAR(a->GetPos().x, 2.0475f / 60, 1e-6);
+    EXPECT_NEAR(b->GetPos().x, -2.0475f / 60, 1e-6);
     EXPECT_FLOAT_EQ(a->GetPos().y, 100);
 }
 

@@ -20,20 +20,27 @@ protected:
     }
 };
 
-TEST_F(FoodTest, UnlockThresholdsRiseFromSixFreeIngredients) {
+// The whole catalogue, as the game sells it.
+TEST_F(FoodTest, CatalogueOfEighteenIngredients) {
+    struct Row {
+        const char* name;
+        int price, charge, levelUp;
+    } const catalogue[Food::FOOD_NUM] = {
+        {"白玉萝卜", 0, 10, 0},          {"水煮蛋", 0, 10, 0},          {"竹轮", 0, 10, 0},
+        {"鱼肉山芋饼", 500, 10, 0},      {"蒟蒻", 500, 10, 0},          {"山芋油豆腐", 500, 10, 0},
+        {"油豆腐包", 1000, 20, 10000},   {"蒟蒻丝", 1000, 20, 20000},   {"牛筋", 1000, 20, 30000},
+        {"油豆腐", 1000, 20, 40000},     {"德式香肠卷", 1000, 20, 50000}, {"甜不辣", 1000, 20, 60000},
+        {"海带卷", 2000, 40, 100000},    {"松阪牛肉", 3000, 60, 150000}, {"章鱼脚", 5000, 100, 200000},
+        {"鸡肉丸", 10000, 200, 300000},  {"松茸", 20000, 400, 400000},  {"龙虾", 50000, 1000, 500000},
+    };
     for (int i = 0; i < Food::FOOD_NUM; ++i) {
-        if (i < 6) {
-            EXPECT_EQ(Food::GetLevelUp(i), 0) << i;
-        }
-        if (i > 0) {
-            EXPECT_GE(Food::GetLevelUp(i), Food::GetLevelUp(i - 1)) << i;
-        }
-        EXPECT_GT(Food::GetCharge(i), 0) << i;
-        EXPECT_NE(std::string(Food::FOOD_NAMES[i]), "") << i;
-        EXPECT_NE(std::string(FOOD_DESCRIPTIONS[i]), "") << i;
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(Food::FOOD_NAMES[i], catalogue[i].name);
+        EXPECT_EQ(Food::GetPrice(i), catalogue[i].price);
+        EXPECT_EQ(Food::GetCharge(i), catalogue[i].charge);
+        EXPECT_EQ(Food::GetLevelUp(i), catalogue[i].levelUp);
+        EXPECT_NE(std::string(FOOD_DESCRIPTIONS[i]), "");
     }
-    EXPECT_EQ(Food::GetPrice(0) + Food::GetPrice(1) + Food::GetPrice(2), 0);
-    EXPECT_EQ(Food::GetLevelUp(17), 500000);
 }
 
 TEST_F(FoodTest, PotPicturesFollowTheNamingRule) {

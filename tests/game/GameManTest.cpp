@@ -1,7 +1,11 @@
 #include "GameFixture.h"
 
+#include "FontWindow.h"
+#include "Guest.h"
+
 #include "engine/Clock.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
@@ -273,14 +277,19 @@ TEST_F(GameManTest, NoticeQueueShowsOneRequestPerIdleFrame) {
                                                         {GameMan::WINDOW_ENDING, 4}}));
     EXPECT_FALSE(gm->CanExit());
 
-    gm->Update(0);
-    EXPECT_EQ(gm->GetWindowRequests().size(), 3u);
-    EXPECT_EQ(gm->GetWindowRequests().front()->type, GameMan::WINDOW_REGULAR_UP);
-    gm->Update(0);
-    gm->Update(0);
+    // One a frame, each once the one before was closed.
+    for (size_t left : {3u, 2u, 1u}) {
+        gm->Update(0);
+        EXPECT_EQ(gm->GetWindowRequests().size(), left);
+        EXPECT_EQ(gm->GetUIState(), GameMan::UI_WINDOW);
+        gm->Update(0);
+        EXPECT_EQ(gm->GetWindowRequests().size(), left) << "nothing more while a window is up";
+        EXPECT_TRUE(gm->OnBackKey());
+    }
+    // The ending has no window; the stall stays free.
     gm->Update(0);
     EXPECT_TRUE(gm->GetWindowRequests().empty());
-    EXPECT_TRUE(gm->CanExit());
+    EXPECT_EQ(gm->GetPropertyWindow(), nullptr);
 }
 
 TEST_F(GameManTest, CheckoutBlocksExitAndTakesTheBackKey) {
@@ -298,6 +307,42 @@ TEST_F(GameManTest, CheckoutBlocksExitAndTakesTheBackKey) {
     // Back on the checkout takes the bill and frees the stall.
     EXPECT_TRUE(gm->OnBackKey());
     EXPECT_EQ(gm->GetUIState(), GameMan::UI_FREE);
+}
+
+// The outer seats sit near the screen's edges: whatever the guest's leaving
+// line, the window stays on the screen, its text on the body, its tail on the guest.
+TEST_F(GameManTest, CheckoutWindowStaysOnScreenWithItsTailOnTheGuest) {
+    GameMan* gm = startGame();
+    for (int seat = 0; seat < 3; ++seat)
+        for (int g = 0; g < 12; ++g) {
+            SCOPED_TRACE("seat " + std::to_string(seat) + ", guest " + std::to_string(g));
+            gm->StartGuestExit(g, seat);
+            FontWindow* w = gm->GetCheckoutWindow();
+            ASSERT_NE(w, nullptr);
+            engine::Sprite* body = w->GetBackground();
+            engine::Label* label = nullptr;
+            engine::Sprite* tail = nullptr;
+            for (engine::Node* c : w->GetRoot()->getChildren()) {
+                if (auto* l = dynamic_cast<engine::Label*>(c)) label = l;
+                if (c != body && dynamic_cast<engine::Sprite*>(c)) tail = static_cast<engine::Sprite*>(c);
+            }
+            ASSERT_NE(body, nullptr);
+            ASSERT_NE(label, nullptr);
+            ASSERT_NE(tail, nullptr);
+            float x = w->GetRoot()->getPositionX();
+            float half = body->getContentSize().width / 2;
+            float left = x + body->getPositionX() - half, right = x + body->getPositionX() + half;
+            EXPECT_GE(left, -320.0f);
+            EXPECT_LE(right, 320.0f);
+            EXPECT_FLOAT_EQ(x + tail->getPositionX(), Guest::GetPos(seat)->x);
+            float tailHalf = tail->getContentSize().width / 2;
+            EXPECT_GE(x + tail->getPositionX() - tailHalf, left);
+            EXPECT_LE(x + tail->getPositionX() + tailHalf, right);
+            engine::Rect text = label->getBoundingBox();
+            EXPECT_GE(x + text.getMinX(), left);
+            EXPECT_LE(x + text.getMaxX(), right);
+            EXPECT_TRUE(gm->OnBackKey());
+        }
 }
 
 namespace {
@@ -338,7 +383,9 @@ TEST_F(GameManTest, SteamRisesEveryThreeSecondsOfFramesAndGoes) {
         }
         // Rise, swell, show and fade over 15 s, then gone.
         step(0.5f, 15);
-        for (engine::Sprite* s : steamPuffs())
+        std::vector<engine::Sprite*> halfway = steamPuffs();
+        EXPECT_EQ(halfway.size(), puffs.size()) << "all still there halfway";
+        for (engine::Sprite* s : halfway)
             EXPECT_GT(s->getOpacity(), 0);
         step(0.5f, 16);
         EXPECT_TRUE(steamPuffs().empty());

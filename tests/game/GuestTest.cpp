@@ -20,21 +20,13 @@ namespace {
 
 class GuestTest : public StallFixture {
 protected:
-    // Seats guest g on seat 0 as a restored, seated visit, and brings the stall back up.
-    Guest* seat(int g, int talksLeft, int talkCount = 0, int seatNo = 0) {
-        PlayerRecordData& r = record();
-        r.seatGuest[seatNo] = g;
-        r.seatStatus[seatNo] = Guest::GUEST_SEATED;
-        r.seatTalksLeft[seatNo] = talksLeft;
-        r.seatTalkCount[seatNo] = talkCount;
-        r.seatPhaseTime[seatNo] = 100;
-        r.seatTalkTimer[seatNo] = 0;
-        r.seatBill[seatNo] = 0;
-        if (r.guestPoints[g] < 0) r.guestPoints[g] = 0;
-        restartStall();
-        // No other arrivals: the test watches this one visit.
-        game()->GetGuestMan()->SetAppearTimer(-1e9f);
-        return game()->GetGuestMan()->GetGuest(seatNo);
+    // Guest g seated on seat 0, 100 s into a restored visit; the only guest to watch.
+    Guest* seat(int g, int talksLeft, int talkCount = 0) {
+        Visit v;
+        v.guest = g;
+        v.talksLeft = talksLeft;
+        v.talkCount = talkCount;
+        return restoreVisit(v);
     }
     std::vector<float> agesOfSeat(int s) {
         std::vector<float> ages;
@@ -65,6 +57,16 @@ TEST_F(GuestTest, OneMinuteUpdateEmitsSixBalloonsAgedBackwardsAndSilently) {
     g->Update(60);
     std::vector<float> expected = {0, -10, -20, -30, -40, -50};
     EXPECT_EQ(agesOfSeat(0), expected);
+    // The first rises from the seat; the ones said earlier in the minute show up
+    // already drifted: scattered over the floating area and at rest.
+    const auto& made = game()->GetBalloonMan()->GetBalloons();
+    EXPECT_EQ(made[0]->GetPos(), Vec2(Guest::GetPos(0)->x, 120));
+    EXPECT_GT(made[0]->Velocity().y, 0);
+    for (size_t i = 1; i < made.size(); ++i) {
+        EXPECT_EQ(made[i]->Velocity(), Vec2(0, 0)) << i;
+        EXPECT_TRUE(Balloon::GetRange().containsPoint(made[i]->GetPos())) << i;
+        EXPECT_NE(made[i]->GetPos(), made[i - 1]->GetPos()) << i;
+    }
     EXPECT_EQ(soundsPlayed("SE_Balloon.ogg"), 0);
     EXPECT_EQ(record().seatTalksLeft[0], 3);
     EXPECT_EQ(record().seatTalkCount[0], 6);
@@ -102,20 +104,15 @@ TEST_F(GuestTest, PotTestIsRelativeToTheStartOfTheCall) {
 TEST_F(GuestTest, VisitFromFadeInToGone) {
     startStall();
     fillPot();
-    PlayerRecordData& r = record();
-    r.guestPoints[3] = 0; // has come before: greeted, not announced
-    r.seatGuest[0] = 3;
-    r.seatStatus[0] = Guest::GUEST_FADE_IN;
-    r.seatPhaseTime[0] = 0;
-    r.seatTalkCount[0] = 0;
-    r.seatTalksLeft[0] = 1;
-    r.seatBill[0] = 0;
-    restartStall();
+    Visit v;
+    v.guest = 3; // has come before (points 0): greeted, not announced
+    v.status = Guest::GUEST_FADE_IN;
+    v.phaseTime = 0;
+    v.talksLeft = 1;
+    Guest* g = restoreVisit(v);
+    ASSERT_NE(g, nullptr);
     PlayerRecordData& rec = record();
     GuestMan* gm = game()->GetGuestMan();
-    gm->SetAppearTimer(-1e9f);
-    Guest* g = gm->GetGuest(0);
-    ASSERT_NE(g, nullptr);
     size_t windowsBefore = game()->GetWindows().size();
     g->Update(0.5f);
     EXPECT_EQ(g->GetStatus(), Guest::GUEST_FADE_IN);
@@ -131,7 +128,8 @@ TEST_F(GuestTest, VisitFromFadeInToGone) {
     ASSERT_EQ(floatingBalloons().size(), 1u);
     EXPECT_EQ(g->GetStatus(), Guest::GUEST_SEATED);
     rec.potTime = 10800;
-    int unit = game()->GetChargeUnit();
+    // Six ingredients of charge 10 in the pot.
+    const int unit = 60;
     Balloon* b = floatingBalloons()[0];
     int rank = b->GetData()->rank;
     tapAt(b->GetPos());
@@ -140,8 +138,11 @@ TEST_F(GuestTest, VisitFromFadeInToGone) {
     EXPECT_EQ(rec.guestPoints[3], rank + 1);
     play(1.5f); // the collect animation ends and the balloon is gone
     EXPECT_TRUE(game()->GetBalloonMan()->GetBalloons().empty());
-    // Notices wait for the stall to be idle; drop them so the checkout can start.
-    while (!game()->GetWindowRequests().empty()) play(0.1f);
+    // Notices wait for the stall to be idle; close them so the checkout can start.
+    while (!game()->GetWindowRequests().empty() || game()->GetPropertyWindow()) {
+        play(0.1f);
+        closeNotice();
+    }
     play(0.2f);
     EXPECT_EQ(g->GetStatus(), Guest::GUEST_CHECKOUT);
     EXPECT_EQ(game()->GetUIState(), GameMan::UI_WINDOW);
@@ -153,7 +154,8 @@ TEST_F(GuestTest, VisitFromFadeInToGone) {
     EXPECT_EQ(game()->GetUIState(), GameMan::UI_FREE);
     EXPECT_EQ(g->GetStatus(), Guest::GUEST_FADE_OUT);
     play(1.2f);
-    EXPECT_EQ(gm->GetGuest(0) == nullptr || gm->GetGuest(0) != g, true);
+    // Faded out and deleted; nobody else may come meanwhile.
+    EXPECT_EQ(gm->GetGuest(0), nullptr);
     EXPECT_TRUE(game()->GetCoins().empty()) << "the coin landed";
     EXPECT_EQ(game()->GetMoneyNumber()->GetNumber(), rec.money);
 }
@@ -161,16 +163,17 @@ TEST_F(GuestTest, VisitFromFadeInToGone) {
 TEST_F(GuestTest, FirstEverVisitIsAnnouncedNotGreeted) {
     startStall();
     fillPot();
-    PlayerRecordData& r = record();
-    ASSERT_EQ(r.guestPoints[5], -1);
-    r.seatGuest[1] = 5;
-    r.seatStatus[1] = Guest::GUEST_FADE_IN;
-    r.seatPhaseTime[1] = 0.9f;
-    r.seatTalkCount[1] = 0;
-    r.seatTalksLeft[1] = 3;
-    restartStall();
+    ASSERT_EQ(record().guestPoints[5], -1);
+    Visit v;
+    v.seat = 1;
+    v.guest = 5;
+    v.status = Guest::GUEST_FADE_IN;
+    v.phaseTime = 0.9f;
+    v.talksLeft = 3;
+    v.points = -1;
+    Guest* g = restoreVisit(v);
     size_t windowsBefore = game()->GetWindows().size();
-    game()->GetGuestMan()->GetGuest(1)->Update(0.2f);
+    g->Update(0.2f);
     EXPECT_EQ(record().guestPoints[5], 0);
     EXPECT_EQ(requestsOf(GameMan::WINDOW_NEW_GUEST), 1);
     EXPECT_EQ(game()->GetWindows().size(), windowsBefore);
@@ -276,19 +279,85 @@ TEST_F(GuestTest, RewardBonusRunsTwentyExtraPasses) {
 TEST_F(GuestTest, RestoredCheckoutShowsTheBillAgain) {
     startStall();
     fillPot();
-    PlayerRecordData& r = record();
-    r.guestPoints[2] = 0;
-    r.seatGuest[2] = 2;
-    r.seatStatus[2] = Guest::GUEST_CHECKOUT;
-    r.seatTalksLeft[2] = 0;
-    r.seatBill[2] = 120;
-    r.seatPhaseTime[2] = 3;
-    restartStall();
-    Guest* g = game()->GetGuestMan()->GetGuest(2);
+    Visit v;
+    v.seat = 2;
+    v.guest = 2;
+    v.status = Guest::GUEST_CHECKOUT;
+    v.talksLeft = 0;
+    v.bill = 120;
+    v.phaseTime = 3;
+    Guest* g = restoreVisit(v);
     EXPECT_EQ(g->GetStatus(), Guest::GUEST_SEATED);
     play(0.1f);
     EXPECT_EQ(g->GetStatus(), Guest::GUEST_CHECKOUT);
     EXPECT_EQ(game()->GetUIState(), GameMan::UI_WINDOW);
+}
+
+TEST_F(GuestTest, ThreeHoursSeatedIsEnoughEvenWithTalksLeft) {
+    startStall();
+    // An empty pot: no balloon holds the checkout back.
+    // The time is judged as it stood when the update began.
+    struct Case {
+        float seated;
+        bool leaves;
+    } cases[] = {{10795, false}, {10800, false}, {10800.5f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seated);
+        Visit v;
+        v.talksLeft = 9;
+        v.phaseTime = c.seated;
+        Guest* g = restoreVisit(v);
+        record().potTime = 0;
+        g->Update(0.01f);
+        EXPECT_EQ(g->GetStatus(), c.leaves ? Guest::GUEST_CHECKOUT : Guest::GUEST_SEATED);
+        EXPECT_EQ(record().seatTalksLeft[0], 9);
+    }
+}
+
+TEST_F(GuestTest, TheGreetingIsForOrdinaryFramesOnly) {
+    startStall();
+    fillPot();
+    struct Case {
+        float dt;
+        size_t greetings;
+    } cases[] = {{0.6f, 2}, {0.99f, 2}, {1.0f, 0}, {30, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dt);
+        Visit v;
+        v.guest = 3;
+        v.status = Guest::GUEST_FADE_IN;
+        v.phaseTime = 0.5f;
+        v.talksLeft = 5;
+        Guest* g = restoreVisit(v);
+        size_t before = game()->GetWindows().size();
+        g->Update(c.dt);
+        EXPECT_EQ(g->GetStatus(), Guest::GUEST_SEATED);
+        // The owner's welcome and the guest's arrival line.
+        EXPECT_EQ(game()->GetWindows().size(), before + c.greetings);
+    }
+}
+
+// Guest 0's snippet 29 needs guest 2's ending (and its own snippet 28, and the
+// highest feel level).
+TEST_F(GuestTest, ASnippetGatedOnAnotherEndingWaitsForIt) {
+    startStall();
+    fillPot();
+    Guest* g = seat(0, 30, 30);
+    record().textCount[0][28] = 1;
+    auto offered = [&] {
+        int n = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const BalloonData* d = g->GetNewBalloonData();
+            if (d && d->id == 1029) ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(offered(), 0);
+    record().endingOpen[1] = 1;
+    record().endingOpen[3] = 1;
+    EXPECT_EQ(offered(), 0) << "other endings do not count";
+    record().endingOpen[2] = 1;
+    EXPECT_GT(offered(), 0);
 }
 
 TEST_F(GuestTest, StaticLookups) {

@@ -77,13 +77,15 @@ TEST_F(KivroCoreTest, MusicOffPlaysSilentlyAndSwitchingOnIsAVolumeChange) {
     EXPECT_EQ(count(AudioRecord::MUSIC, AudioRecord::PLAY, "BGM_Game.ogg"), 1);
     EXPECT_EQ(audio->getCurrentMusic(), "BGM_Game.ogg");
 
-    // What the settings screen does: no restart of the track.
+    // The flag and its saving leave the volume and the track alone: the
+    // settings screen sets the volume itself.
     core->setBgm(!core->isBgm());
-    audio->setBackgroundMusicVolume(core->isBgm() ? 1.0f : 0.0f);
     core->SaveConfig();
-    EXPECT_EQ(audio->getBackgroundMusicVolume(), 1.0f);
+    EXPECT_EQ(audio->getBackgroundMusicVolume(), 0.0f);
     EXPECT_EQ(count(AudioRecord::MUSIC, AudioRecord::PLAY), 1);
+    // The next start reads the setting back and sets the volume from it.
     EXPECT_TRUE(restart()->isBgm());
+    EXPECT_EQ(audio->getBackgroundMusicVolume(), 1.0f);
 }
 
 TEST_F(KivroCoreTest, PlayBGMComparesByText) {

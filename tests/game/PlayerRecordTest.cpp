@@ -193,6 +193,28 @@ TEST_F(PlayerRecordTest, StoredDataOfWrongSize) {
     }
 }
 
+TEST_F(PlayerRecordTest, AWholeRecordWithoutItsVersionEntryIsLoaded) {
+    PlayerRecordData saved = patternedRecord();
+    std::vector<uint8_t> bytes = bytesOf(saved);
+    KeyValueStore::getInstance()->setDataForKey("savedata", bytes);
+    KeyValueStore::getInstance()->flush();
+    auto r = load();
+    EXPECT_TRUE(logged("load version 0"));
+    EXPECT_TRUE(logged("no version stored beside a whole record"));
+    EXPECT_EQ(bytesOf(r->data), bytes);
+
+    // Not a whole record of this format: a new game, the stored bytes left alone.
+    for (size_t size : {sizeof(PlayerRecordData) - 1, sizeof(PlayerRecordData)}) {
+        std::vector<uint8_t> other = bytes;
+        other.resize(size);
+        if (size == sizeof(PlayerRecordData)) other[0] = 8;
+        KeyValueStore::getInstance()->setDataForKey("savedata", other);
+        KeyValueStore::getInstance()->flush();
+        EXPECT_EQ(load()->data.money, 0) << size;
+        EXPECT_EQ(KeyValueStore::getInstance()->getDataForKey("savedata"), other);
+    }
+}
+
 TEST_F(PlayerRecordTest, InnerVersionMismatchKeepsDataUnderCurrentVersion) {
     PlayerRecordData saved = patternedRecord();
     saved.version = 7;
@@ -226,6 +248,11 @@ TEST_F(PlayerRecordTest, DamagedValuesAreMendedLegalOnesKept) {
          "seat 2 guest -7"},
         {"seat status", [](auto& d) { d.seatStatus[0] = 99; }, [](auto& d) { d.seatStatus[0] = 1; },
          "seat 0 status 99"},
+        {"seat status past gone", [](auto& d) { d.seatStatus[2] = 5; }, [](auto& d) { d.seatStatus[2] = 1; },
+         "seat 2 status 5"},
+        {"seat status negative", [](auto& d) { d.seatStatus[2] = -1; }, [](auto& d) { d.seatStatus[2] = 1; },
+         "seat 2 status -1"},
+        {"seat status gone", [](auto& d) { d.seatStatus[0] = 4; }, [](auto&) {}, nullptr},
         {"negative talk count", [](auto& d) { d.seatTalkCount[2] = -3; },
          [](auto& d) { d.seatTalkCount[2] = 0; }, "seat 2 talk count -3"},
         {"phase time NaN", [=](auto& d) { d.seatPhaseTime[0] = nan; },

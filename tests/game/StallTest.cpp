@@ -5,14 +5,17 @@
 #include "../../Classes/BalloonMan.h"
 #include "../../Classes/Guest.h"
 #include "../../Classes/GuestMan.h"
+#include "../../Classes/FontWindow.h"
 #include "../../Classes/Number.h"
 
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
+#include "engine/Label.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
+#include "engine/Texture2D.h"
 
 #include <cmath>
 
@@ -79,11 +82,13 @@ TEST_F(StallTest, ASavedStallComesBackWithItsGuestsAndBalloons) {
     PlayerRecordData& r = record();
     int guests[2][2] = {{1, 2}, {2, 6}}; // seat, guest
     for (auto& sg : guests) {
-        r.seatGuest[sg[0]] = sg[1];
-        r.seatStatus[sg[0]] = Guest::GUEST_SEATED;
-        r.seatTalksLeft[sg[0]] = 8;
-        r.seatPhaseTime[sg[0]] = 500;
-        r.guestPoints[sg[1]] = 20;
+        Visit v;
+        v.seat = sg[0];
+        v.guest = sg[1];
+        v.talksLeft = 8;
+        v.phaseTime = 500;
+        v.points = 20;
+        recordVisit(v);
     }
     int ids[5] = {3001, 3002, 7001, 7002, 7003};
     for (int i = 0; i < 5; ++i) {
@@ -153,16 +158,8 @@ void expectSoundRecord(GameMan* gm) {
 TEST_F(StallTest, ThreeHoursOfATappingPlayerThenTwoDaysAway) {
     GameMan* gm = startStall();
     fillPot();
-    int checkouts = 0;
-    // Three hours at ten frames a second; the player looks every half second.
-    for (int i = 0; i < 3 * 3600 * 2; ++i) {
-        play(0.5f);
-        if (gm->GetUIState() == GameMan::UI_WINDOW && gm->GetCheckoutWindow()) {
-            tapAt(Vec2(0, 0));
-            ++checkouts;
-        }
-        for (Balloon* b : floatingBalloons()) tapAt(b->GetPos());
-    }
+    // Three hours at ten frames a second.
+    int checkouts = playTapping(3 * 3600);
     const PlayerRecordData& r = record();
     EXPECT_GT(checkouts, 5);
     EXPECT_GT(r.money, 0);
@@ -191,14 +188,13 @@ TEST_F(StallTest, ThreeHoursOfATappingPlayerThenTwoDaysAway) {
 TEST_F(StallTest, TheBackKeyOnACheckoutTakesTheBill) {
     GameMan* gm = startStall();
     EXPECT_FALSE(gm->OnBackKey()) << "nothing to go back from on the idle stall";
-    PlayerRecordData& r = record();
-    r.guestPoints[4] = 0;
-    r.seatGuest[1] = 4;
-    r.seatStatus[1] = Guest::GUEST_SEATED;
-    r.seatTalksLeft[1] = 0;
-    r.seatBill[1] = 480;
-    gm = restartStall();
-    gm->GetGuestMan()->SetAppearTimer(-1e9f);
+    Visit v;
+    v.seat = 1;
+    v.guest = 4;
+    v.talksLeft = 0;
+    v.bill = 480;
+    restoreVisit(v);
+    gm = game();
     play(0.1f);
     ASSERT_EQ(gm->GetUIState(), GameMan::UI_WINDOW);
     int before = record().money;
@@ -211,6 +207,62 @@ TEST_F(StallTest, TheBackKeyOnACheckoutTakesTheBill) {
     EXPECT_EQ(gm->GetMoneyNumber()->GetNumber(), before + 480);
 }
 
+TEST_F(StallTest, TheBillShowsItsAmountAndTheCoinFliesToTheCounter) {
+    startStall();
+    Visit v;
+    v.seat = 2;
+    v.guest = 4;
+    v.talksLeft = 0;
+    v.bill = 1250;
+    GameMan* gm = (restoreVisit(v), game());
+    play(0.1f);
+    ASSERT_NE(gm->GetBillWindow(), nullptr);
+    Label* bill = nullptr;
+    for (Node* c : gm->GetBillWindow()->GetRoot()->getChildren())
+        if (auto* l = dynamic_cast<Label*>(c)) bill = l;
+    ASSERT_NE(bill, nullptr);
+    EXPECT_EQ(bill->getString(), "谢谢惠顾一共是\n1250元");
+
+    int before = record().money;
+    SimpleAudioEngine::getInstance()->clearRecords();
+    auto landings = [] {
+        int n = 0;
+        for (auto& rec : SimpleAudioEngine::getInstance()->getRecords())
+            if (rec.kind == AudioRecord::EFFECT && rec.op == AudioRecord::PLAY && rec.file == "SE_CoinCount.ogg") ++n;
+        return n;
+    };
+    tapAt(Vec2(0, 0));
+    ASSERT_EQ(gm->GetCoins().size(), 1u);
+    Node* coin = gm->GetCoins().front()->node;
+    ASSERT_NE(coin, nullptr);
+    coin->retain();
+    EXPECT_EQ(coin->getPosition(), *Guest::GetPos(2));
+    play(0.4f, 0.05f);
+    EXPECT_EQ(gm->GetCoins().size(), 1u) << "still flying";
+    EXPECT_EQ(landings(), 0);
+    EXPECT_EQ(gm->GetMoneyNumber()->GetNumber(), before);
+    for (int i = 0; i < 20 && !gm->GetCoins().empty(); ++i) play(0.05f, 0.05f);
+    EXPECT_TRUE(gm->GetCoins().empty());
+    EXPECT_EQ(coin->getPosition(), Vec2(-300, 400));
+    EXPECT_EQ(coin->getParent(), nullptr);
+    EXPECT_EQ(landings(), 1);
+    EXPECT_EQ(gm->GetMoneyNumber()->GetNumber(), before + 1250);
+    coin->release();
+}
+
+TEST_F(StallTest, TheGaugeShowsThePotTimeLeft) {
+    GameMan* gm = startStall();
+    float full = float(gm->GetPotGauge()->getTexture()->getPixelsWide());
+    struct Case {
+        float potTime, width;
+    } cases[] = {{10800, full}, {5400, full / 2}, {0, 0}};
+    for (const Case& c : cases) {
+        record().potTime = c.potTime;
+        gm->Update(0);
+        EXPECT_FLOAT_EQ(gm->GetPotGauge()->getTextureRect().size.width, c.width) << c.potTime;
+    }
+}
+
 TEST_F(StallTest, AnAbsenceWithAFullPotIsCaughtUpInOneFrame) {
     GameMan* gm = startStall();
     fillPot();
@@ -218,10 +270,22 @@ TEST_F(StallTest, AnAbsenceWithAFullPotIsCaughtUpInOneFrame) {
     awayFor(7200);
     EXPECT_NEAR(gm->GetLastFrameTime(), 7200, 0.1);
     EXPECT_NEAR(record().potTime, 10800 - 7201, 1);
-    // Guests came and talked while the app was closed.
+    // Guests filled the three seats and said all they had to say; nobody
+    // collected, so their balloons keep them seated.
+    EXPECT_EQ(seatedGuests(), 3);
     int said = 0;
-    for (int s = 0; s < 3; ++s) said += record().seatTalkCount[s];
-    EXPECT_GT(said + int(game()->GetBalloonMan()->GetBalloons().size()), 0);
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_LE(record().seatTalksLeft[s], 0) << "seat " << s;
+        EXPECT_EQ(gm->GetGuestMan()->GetGuest(s)->GetStatus(), Guest::GUEST_SEATED);
+        said += record().seatTalkCount[s];
+    }
+    std::vector<Balloon*> balloons = floatingBalloons();
+    EXPECT_EQ(int(balloons.size()), said);
+    // Said while away, and aged by the absence since.
+    for (Balloon* b : balloons) {
+        EXPECT_GT(b->GetAge(), 0);
+        EXPECT_LT(b->GetAge(), 7202);
+    }
     expectSoundRecord(gm);
 }
 
@@ -233,10 +297,10 @@ TEST_F(StallTest, TheStallIsDrawnWhereItIsLaidOut) {
     fillPot();
     PlayerRecordData& r = record();
     r.money = 12345;
-    r.seatGuest[0] = 0;
-    r.seatStatus[0] = Guest::GUEST_SEATED;
-    r.seatTalksLeft[0] = 9;
-    r.guestPoints[0] = 10;
+    Visit v;
+    v.talksLeft = 9;
+    v.points = 10;
+    recordVisit(v);
     r.balloonDataId[0] = 1003;
     r.balloonSeat[0] = 0;
     r.balloonAge[0] = 1;
@@ -296,20 +360,21 @@ TEST_F(StallTest, TheStallIsDrawnWhereItIsLaidOut) {
 }
 
 // Fixed seed, fixed clock, an hour of a tapping player: the save record must come
-// out the same to the byte. A change of behaviour anywhere in the stall shows up
-// here; when the change is meant, take the new value from the failure message.
+// out the same to the byte. Any change of behaviour in the stall shows up here,
+// meant or not, and the hash cannot tell which. Before taking a new value from
+// the failure message, make sure the behavioural tests pass and that the change
+// explains the difference: a new value blesses every fault that came with it.
+// The value also depends on the standard library's uniform distributions, whose
+// algorithm the language leaves to each library: another library (libc++ instead
+// of libstdc++) gives another hash with the same game.
 TEST_F(StallTest, AnHourOfPlayIsDeterministic) {
-    GameMan* gm = startStall();
+    startStall();
     fillPot();
-    for (int i = 0; i < 3600 * 2; ++i) {
-        play(0.5f);
-        if (gm->GetUIState() == GameMan::UI_WINDOW && gm->GetCheckoutWindow()) tapAt(Vec2(0, 0));
-        for (Balloon* b : floatingBalloons()) tapAt(b->GetPos());
-    }
+    playTapping(3600);
     const auto* bytes = reinterpret_cast<const uint8_t*>(&record());
     uint64_t hash = 1469598103934665603ull;
     for (size_t i = 0; i < sizeof(PlayerRecordData); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-    EXPECT_EQ(hash, 0x6d4175700b240adull) << std::hex << "record hash 0x" << hash << ", money " << std::dec << record().money;
+    EXPECT_EQ(hash, 0x513adb56efe602c2ull) << std::hex << "record hash 0x" << hash << ", money " << std::dec << record().money;
 }
 
 } // namespace

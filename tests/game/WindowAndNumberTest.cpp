@@ -145,6 +145,17 @@ TEST_F(NumberTest, DigitsPackRightToLeftFromTheOrigin) {
     EXPECT_EQ(n->getChildrenCount(), 1u);
 }
 
+// Each digit's right edge at the left edge of the one to its right, by the
+// widths cut, fractions dropped.
+TEST_F(NumberTest, DigitsOfUnequalWidthsPackByTheirWidths) {
+    Number* n = Number::create();
+    for (int d = 0; d < 10; ++d) n->Init(d, "system/number01.png", Rect(21.0f * d, 0, 10.0f + float(d) + 0.5f, 32));
+    n->SetNumber(1905);
+    // 5 (15.5 wide), 0 (10.5), 9 (19.5), 1.
+    EXPECT_EQ(xs(n), (std::vector<float>{0, -15, -25, -44}));
+    EXPECT_EQ(n->GetDigits()[2]->getTextureRect(), Rect(189, 0, 19.5f, 32));
+}
+
 TEST_F(NumberTest, TheFirstZeroStillBuildsItsDigit) {
     Number* n = digits21();
     n->SetNumber(0);

@@ -2,10 +2,25 @@
 // way game code would and report what the game did, so the Java side can check
 // the platform contract from its end. Linked against the game library, so it
 // shares the game's engine.
+#include "AdAdMobAdaptor.h"
+#include "AdAdMobInterstitial.h"
+#include "AdBaseIntestitialDelegate.h"
+#include "AdNendIconMulti.h"
+#include "BalloonMan.h"
 #include "Dialog.h"
 #include "DialogConfirmDelegate.h"
+#include "GameMan.h"
+#include "GuestMan.h"
+#include "Kexmanager.h"
 #include "LocalNotification.h"
+#include "PlayerRecord.h"
+#include "Title.h"
 #include "UtilImpl.h"
+
+#include "engine/Clock.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
 
 #include "engine/Bridge.h"
 #include "engine/Director.h"
@@ -31,13 +46,21 @@ struct Delegate : kivro::DialogConfirmDelegate {
     }
 };
 
+struct Closed : kivro::AdBaseIntestitialDelegate {
+    int times = 0;
+    void adBaseIntestitialClosed() override { ++times; }
+};
+
 kivro::Dialog* g_dialog = nullptr;
+AdAdMobInterstitial* g_interstitial = nullptr;
+Closed* g_closed = nullptr;
 Delegate* g_delegate = nullptr;
 
 std::string text(JNIEnv* env, jstring s) {
     if (!s) return "";
     const jchar* chars = env->GetStringChars(s, nullptr);
-    std::string out = engine::utf16ToUtf8(reinterpret_cast<const char16_t*>(chars), size_t(env->GetStringLength(s)));
+    std::string out =
+        engine::utf16ToUtf8(reinterpret_cast<const char16_t*>(chars), size_t(env->GetStringLength(s)));
     env->ReleaseStringChars(s, chars);
     return out;
 }
@@ -114,7 +137,8 @@ JNIEXPORT jstring JNICALL Java_odentest_Probe_getAppNameHex(JNIEnv* env, jclass)
 JNIEXPORT void JNICALL Java_odentest_Probe_execAll(JNIEnv* env, jclass, jstring message, jstring url,
                                                    jstring rawHex) {
     std::string m = text(env, message), u = text(env, url), hex = text(env, rawHex), raw;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) raw += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        raw += char(std::stoi(hex.substr(i, 2), nullptr, 16));
     kivro::UtilImpl::execByUrl(u);
     kivro::UtilImpl::execTweet(m, u);
     kivro::UtilImpl::execTweetWithImage(m, u, raw);
@@ -165,8 +189,8 @@ JNIEXPORT void JNICALL Java_odentest_Probe_dropDelegate(JNIEnv*, jclass) {
     g_delegate = nullptr;
 }
 
-JNIEXPORT void JNICALL Java_odentest_Probe_showNotification(JNIEnv* env, jclass, jstring message, jint interval,
-                                                            jint tag) {
+JNIEXPORT void JNICALL Java_odentest_Probe_showNotification(JNIEnv* env, jclass, jstring message,
+                                                            jint interval, jint tag) {
     LocalNotification::show(text(env, message), interval, tag);
 }
 
@@ -174,8 +198,108 @@ JNIEXPORT void JNICALL Java_odentest_Probe_cancelNotification(JNIEnv*, jclass, j
     LocalNotification::cancel(tag);
 }
 
-JNIEXPORT void JNICALL Java_odentest_Probe_runFrame(JNIEnv*, jclass) {
-    engine::Director::getInstance()->step(1.0f / 60);
+// A bottom AdMob banner and an AdMob interstitial with a closed delegate,
+// prepared and shown; a row of nend icons at design height 284.
+JNIEXPORT void JNICALL Java_odentest_Probe_showAds(JNIEnv*, jclass) {
+    AdAdMobAdaptor banner("banner-unit", 1);
+    banner.prepare();
+    banner.show();
+    if (!g_interstitial) {
+        g_interstitial = new AdAdMobInterstitial("interstitial-unit");
+        g_closed = new Closed();
+        g_interstitial->setDelegate(g_closed);
+    }
+    g_interstitial->prepare();
+    g_interstitial->show();
+    AdNendIconMulti icons("key", "spot", 284, 4);
+    icons.prepare();
+}
+
+JNIEXPORT jint JNICALL Java_odentest_Probe_interstitialClosedTimes(JNIEnv*, jclass) {
+    return g_closed ? g_closed->times : 0;
+}
+
+// "splash", "title", "game" or "" by what the running scene holds.
+JNIEXPORT jstring JNICALL Java_odentest_Probe_scene(JNIEnv* env, jclass) {
+    const char* kind = "";
+    if (GameMan::IsAlive()) {
+        kind = "game";
+    } else if (engine::Scene* s = engine::Director::getInstance()->getRunningScene()) {
+        kind = "splash";
+        for (engine::Node* child : s->getChildren())
+            if (dynamic_cast<Title*>(child)) kind = "title";
+    }
+    return env->NewStringUTF(kind);
+}
+
+JNIEXPORT jboolean JNICALL Java_odentest_Probe_tapTapShown(JNIEnv*, jclass) {
+    engine::Scene* s = engine::Director::getInstance()->getRunningScene();
+    if (!s) return JNI_FALSE;
+    for (engine::Node* child : s->getChildren())
+        if (auto* title = dynamic_cast<Title*>(child))
+            if (engine::Sprite* t = title->GetTapTap()) return t->isVisible() && t->getParent() == title;
+    return JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_odentest_Probe_tapTapOffer(JNIEnv*, jclass) {
+    return Kexmanager::getInstance()->tapTapOffer;
+}
+
+JNIEXPORT jboolean JNICALL Java_odentest_Probe_ownQuitWindow(JNIEnv*, jclass) {
+    return Kexmanager::getInstance()->ownQuitWindow;
+}
+
+JNIEXPORT jboolean JNICALL Java_odentest_Probe_platformFlag(JNIEnv*, jclass) {
+    return Kexmanager::getInstance()->platformFlag;
+}
+
+JNIEXPORT jboolean JNICALL Java_odentest_Probe_rewardBonus(JNIEnv*, jclass) {
+    return Kexmanager::getInstance()->rewardBonus;
+}
+
+JNIEXPORT jint JNICALL Java_odentest_Probe_bonusOwed(JNIEnv*, jclass) {
+    return Kexmanager::getInstance()->GetBonusOwed();
+}
+
+// Every unlocked ingredient in a full pot.
+JNIEXPORT void JNICALL Java_odentest_Probe_fillPot(JNIEnv*, jclass) {
+    if (!GameMan::IsAlive()) return;
+    GameMan* gm = GameMan::GetInstance();
+    if (!gm->GetPlayerRecord()) return;
+    PlayerRecordData& r = gm->GetPlayerRecord()->data;
+    for (int i = 0; i < 18; ++i)
+        r.foodInPot[i] = i < r.foodCount ? 1 : 0;
+    r.potTime = 10800;
+    gm->UpdatePotSprite();
+}
+
+JNIEXPORT jint JNICALL Java_odentest_Probe_potSeconds(JNIEnv*, jclass) {
+    if (!GameMan::IsAlive() || !GameMan::GetInstance()->GetPlayerRecord()) return -1;
+    return jint(GameMan::GetInstance()->GetPlayerRecord()->data.potTime);
+}
+
+// The wall clock moves on, as while the phone sleeps between frames.
+JNIEXPORT void JNICALL Java_odentest_Probe_advanceClock(JNIEnv*, jclass, jdouble seconds) {
+    engine::Clock::addOffset(seconds);
+}
+
+JNIEXPORT jint JNICALL Java_odentest_Probe_balloons(JNIEnv*, jclass) {
+    if (!GameMan::IsAlive() || !GameMan::GetInstance()->GetBalloonMan()) return -1;
+    return jint(GameMan::GetInstance()->GetBalloonMan()->GetBalloons().size());
+}
+
+JNIEXPORT jint JNICALL Java_odentest_Probe_seated(JNIEnv*, jclass) {
+    if (!GameMan::IsAlive() || !GameMan::GetInstance()->GetGuestMan()) return -1;
+    jint n = 0;
+    for (int seat = 0; seat < 3; ++seat)
+        if (GameMan::GetInstance()->GetGuestMan()->GetGuest(seat)) ++n;
+    return n;
+}
+
+// The saved record's size in the store on disk (0: none), read afresh.
+JNIEXPORT jint JNICALL Java_odentest_Probe_savedRecordSize(JNIEnv*, jclass) {
+    engine::KeyValueStore::destroyInstance();
+    return jint(engine::KeyValueStore::getInstance()->getDataForKey("savedata").size());
 }
 
 } // extern "C"

@@ -1,8 +1,7 @@
 #include "GameFixture.h"
 
-// Relative: the support library is built without the game's include paths.
-#include "../../Classes/KivroCore.h"
-#include "../../Classes/Util.h"
+#include "KivroCore.h"
+#include "Util.h"
 
 #include "engine/Audio.h"
 #include "engine/FileUtils.h"
@@ -37,7 +36,23 @@ GameMan* GameFixture::startGame() {
     scene()->addChild(_layer);
     _game = GameMan::GetInstance();
     _game->Setup(_layer, nullptr);
+    closeFirstHelpUnlessKept();
     return _game;
+}
+
+void GameFixture::closeFirstHelpUnlessKept() {
+    if (_keepFirstHelp || !_game || _game->GetCurrentMenu() != GameMan::MENU_HELP) return;
+    uint8_t firstPlay = record().firstPlay;
+    record().firstPlay = 0;
+    // Gone at once rather than sliding out over the first frames.
+    engine::Layer* strip = _game->GetHelpStrip();
+    if (strip) strip->retain();
+    _game->HelpTerm();
+    if (strip) {
+        strip->removeFromParent();
+        strip->release();
+    }
+    record().firstPlay = firstPlay;
 }
 
 void GameFixture::stopGame() {

@@ -11,8 +11,8 @@
 
 #include "EngineFixture.h"
 
-#include "../../Classes/GameMan.h"
-#include "../../Classes/PlayerRecord.h"
+#include "GameMan.h"
+#include "PlayerRecord.h"
 
 #include <string>
 
@@ -36,6 +36,11 @@ protected:
     std::string storePath() const { return _storePath; }
     // Closes the store (flushing it) and opens the same file again.
     void reopenStore();
+
+    // A new record opens the help at once. Tests of other things start with it
+    // closed (the record untouched, no free pot); set this before starting to keep it.
+    bool _keepFirstHelp = false;
+    void closeFirstHelpUnlessKept();
 
     GameMan* _game = nullptr;
     engine::Layer* _layer = nullptr;

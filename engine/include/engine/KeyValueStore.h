@@ -86,7 +86,8 @@ private:
     bool openMemory();
     bool prepare(std::string& error);
     void finalize();
-    bool fetch(const char* key, Value& out);
+    // A damaged file found on the way is replaced once, then the key read again.
+    bool fetch(const char* key, Value& out, bool mayReplace = true);
     bool readValue(sqlite3_stmt* s, const char* key, Value& out);
     // Every row the open file still gives, read through the table, not its index.
     Values salvage();

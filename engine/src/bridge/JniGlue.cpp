@@ -14,9 +14,9 @@
 #include "engine/Log.h"
 #include "sdl/PlatformDetail.h"
 
-// The game's start entry (jni/): creates the one application delegate. Weak,
-// so the engine alone still links; without a game the start native refuses.
-extern "C" __attribute__((weak)) void kivro_android_app_init(JNIEnv* env, jobject activity);
+// The game's start entry (jni/main.h): creates the one application delegate.
+// Weak, so the engine alone still links; without a game the start native refuses.
+extern "C" __attribute__((weak)) void oden_main_init(JNIEnv* env, jobject activity);
 
 namespace {
 
@@ -40,7 +40,7 @@ JNIEXPORT jboolean JNICALL Java_odenhost_HostRenderer_nativeInit(JNIEnv* env, jc
         logTagged(TAG, "the app has started already");
         return JNI_FALSE;
     }
-    if (!kivro_android_app_init) {
+    if (!oden_main_init) {
         logTagged(TAG, "this library has no start entry");
         return JNI_FALSE;
     }
@@ -55,7 +55,7 @@ JNIEXPORT jboolean JNICALL Java_odenhost_HostRenderer_nativeInit(JNIEnv* env, jc
     std::string dir = bridge::fromJavaString(env, dataDir);
     if (!dir.empty()) FileUtils::getInstance()->setWritablePath(dir);
     detail::ensureView(float(width), float(height));
-    kivro_android_app_init(env, activity);
+    oden_main_init(env, activity);
     Application* app = Application::getInstance();
     if (!app) {
         logTagged(TAG, "the start entry made no application");

@@ -127,7 +127,10 @@ int runApplication(Application& app, const RunOptions& options) {
     }
     detail::applyDataDir(options);
     // A second copy on the same data directory would play a game that nothing saves,
-    // so it stops before the game starts and the first one keeps the file.
+    // so it stops before the game starts and the first one keeps the file. A
+    // store left open on another directory (an earlier run) is opened on this one.
+    std::string storePath = FileUtils::getInstance()->getWritablePath() + "store.sqlite";
+    if (KeyValueStore::getInstance()->getPath() != storePath) KeyValueStore::destroyInstance();
     if (KeyValueStore::getInstance()->isInUseElsewhere()) {
         logTagged("Platform", "another copy of the game is running on the data directory %s: quitting",
                   FileUtils::getInstance()->getWritablePath().c_str());

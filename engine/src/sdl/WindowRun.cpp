@@ -41,7 +41,8 @@ private:
     std::map<SDL_FingerID, int> _ids;
 };
 
-KeyCode mapKey(SDL_Keycode k) {
+// Used by the window loop only; a headless-only build compiles it unused.
+[[maybe_unused]] KeyCode mapKey(SDL_Keycode k) {
     switch (k) {
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
@@ -53,6 +54,8 @@ KeyCode mapKey(SDL_Keycode k) {
         return KeyCode::KEY_SPACE;
     case SDLK_MENU:
         return KeyCode::KEY_MENU;
+    case SDLK_F12:
+        return KeyCode::KEY_F12;
     default:
         return KeyCode::KEY_OTHER;
     }

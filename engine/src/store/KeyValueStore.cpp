@@ -77,9 +77,8 @@ bool KeyValueStore::open(const std::string& path) {
     }
     if (failure == DAMAGED) {
         _path = path;
-        if (replaceDamaged(error)) return true;
-        logTagged(TAG, "damaged database %s (%s) could not be replaced: keeping values in memory only",
-                  path.c_str(), error.c_str());
+        // In memory when even that fails; one line either way.
+        return replaceDamaged(error) || isOpen();
     } else if (failure == IN_USE) {
         _inUseElsewhere = true;
         logTagged(TAG, "database %s is in use by another process: left alone, keeping values in memory only",
@@ -196,18 +195,25 @@ bool KeyValueStore::replaceDamaged(const std::string& why) {
     std::string error;
     Failure failure;
     bool ok = moved && openFile(path, error, failure);
+    size_t recovered = rows.size();
     if (ok) {
         // What was not flushed yet is newer than anything the old file held.
-        size_t recovered = rows.size();
         for (auto& [key, v] : rows)
             _pending.emplace(key, std::move(v));
         ok = commitPending(error) == SQLITE_OK;
-        logTagged(TAG, "damaged database %s (%s): moved aside to %s, %zu values recovered%s", path.c_str(),
-                  why.c_str(), aside.c_str(), recovered, ok ? "" : ", but the new file cannot be written");
     }
-    if (!ok) {
+    if (ok) {
+        logTagged(TAG, "damaged database %s (%s): moved aside to %s, %zu values recovered", path.c_str(),
+                  why.c_str(), aside.c_str(), recovered);
+    } else {
+        // The recovered values stay with the pending writes, in memory.
+        for (auto& [key, v] : rows)
+            _pending.emplace(key, std::move(v));
+        logTagged(TAG, "damaged database %s (%s) %s: keeping values in memory only", path.c_str(), why.c_str(),
+                  moved ? ("moved aside to " + aside + ", but no new file could be written").c_str()
+                        : "could not be moved aside");
         finalize();
-        _path = path;
+        openMemory();
     }
     _replacing = false;
     return ok;
@@ -269,7 +275,7 @@ void KeyValueStore::close() {
     finalize();
 }
 
-bool KeyValueStore::fetch(const char* key, Value& out) {
+bool KeyValueStore::fetch(const char* key, Value& out, bool mayReplace) {
     if (!key) return false;
     if (auto it = _pending.find(key); it != _pending.end()) {
         if (it->second.type == NONE) return false;
@@ -287,7 +293,7 @@ bool KeyValueStore::fetch(const char* key, Value& out) {
     sqlite3_clear_bindings(_select);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) return found;
     // The rows may still be there past a damaged index: salvage them into a new file and ask again.
-    if (isDamage(code) && replaceDamaged(error)) return fetch(key, out);
+    if (mayReplace && isDamage(code) && replaceDamaged(error)) return fetch(key, out, false);
     logTagged(TAG, "cannot read \"%s\": %s", key, error.c_str());
     return false;
 }

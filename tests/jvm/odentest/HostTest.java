@@ -46,7 +46,7 @@ public class HostTest {
     }
 
     static void frame() {
-        if (host != null) host.frames(1); else Probe.runFrame(); // TEMP until the start entry lands
+        host.frames(1);
     }
 
     /** Runs `r` on a Java thread of its own, as a phone's UI thread would call in. */
@@ -126,6 +126,27 @@ public class HostTest {
         checkEq(PlatformCalls.all(),
                 Arrays.asList("showLocalNotification 关东煮要冷掉了！ 3600 1", "cancelLocalNotification 1"),
                 "local notifications");
+        // An interstitial's identities go out with show and come back with its close.
+        PlatformCalls.clear();
+        Probe.showAds();
+        List<String> ads = PlatformCalls.all();
+        checkEq(ads.size(), 5, "ad calls " + ads);
+        if (ads.size() == 5) {
+            checkEq(ads.subList(0, 3), Arrays.asList("prepareAdMobBannerBottom banner-unit", "showBottom",
+                                                     "prepareInterstitial interstitial-unit"), "AdMob calls");
+            String[] shown = ads.get(3).split(" ");
+            check(shown.length == 3 && shown[0].equals("showInterstitial"), "showInterstitial: " + ads.get(3));
+            // 284 of 1136 up from the bottom is three quarters of the frame down: 852 px, as a float.
+            checkEq(ads.get(4), "createNADIconViewMulti 852.0 4", "nend icon row");
+            if (shown.length == 3) {
+                int self = Integer.parseInt(shown[1]), delegate = Integer.parseInt(shown[2]);
+                check(self != 0 && delegate != 0, "interstitial identities");
+                onOtherThread(() -> AdAdMobAdaptor.onClosedInterstitial(self, delegate));
+                checkEq(Probe.interstitialClosedTimes(), 0, "close before a frame");
+                frame();
+                checkEq(Probe.interstitialClosedTimes(), 1, "close after a frame");
+            }
+        }
         Probe.clearLog();
         AdAdMobAdaptor.onClosedInterstitial(5, 0);
         AdIMobileAdaptor.onClosedInterstitial(6, 0);
@@ -138,6 +159,81 @@ public class HostTest {
         checkEq(Probe.countLogged("no live delegate"), 1, "wall close with a made-up delegate");
     }
 
+    static void waitFor(String scene, int maxFrames) {
+        for (int i = 0; i < maxFrames && !Probe.scene().equals(scene); ++i) frame();
+        checkEq(Probe.scene(), scene, "scene after up to " + maxFrames + " frames");
+    }
+
+    /** From the splash into the game, answering the codes a phone's activity sends. */
+    static void play() {
+        checkEq(KivroMainActivity.messages().isEmpty() ? "" : KivroMainActivity.messages().get(0), "start", "first message");
+        checkEq(Probe.scene(), "splash", "the first scene");
+
+        // Codes from the platform's own thread take effect on the engine's thread at the next frame.
+        onOtherThread(() -> {
+            KivroMainActivity.KexCallC(98);
+            KivroMainActivity.KexCallC(100);
+        });
+        check(!Probe.tapTapOffer() && !Probe.platformFlag(), "codes acted before a frame ran");
+        frame();
+        check(Probe.tapTapOffer(), "code 98 sets the tap-tap offer");
+        check(Probe.platformFlag(), "code 100 sets the platform flag");
+
+        waitFor("title", 240);
+        check(KivroMainActivity.messages().contains("ShowSplash"), "ShowSplash: " + KivroMainActivity.messages());
+        check(Probe.tapTapShown(), "the tap-tap picture is on the title");
+
+        // Code 99: the back key is the platform's, which gets "Quit".
+        KivroMainActivity.KexCallC(99);
+        check(!Probe.ownQuitWindow(), "code 99 hands the quit to the platform");
+        host.back();
+        check(KivroMainActivity.messages().contains("Quit"), "Quit on the back key: " + KivroMainActivity.messages());
+
+        // Touches count once the title has been up for 1.5 s; a tap in the middle starts the game.
+        host.seconds(2);
+        host.tap(host.width / 2f, host.height / 2f);
+        waitFor("game", 240);
+
+        // Guests come to a full pot; then the reward makes the seated ones talk twenty times more.
+        Probe.fillPot();
+        for (int i = 0; i < 30 && Probe.balloons() <= 0; ++i) {
+            Probe.advanceClock(5);
+            frame();
+        }
+        check(Probe.seated() > 0 && Probe.balloons() > 0, "a guest sat down and talks");
+        int before = Probe.balloons();
+        KivroMainActivity.KexCallC(1);
+        check(Probe.rewardBonus(), "code 1 raises the reward");
+        frame();
+        int after = Probe.balloons();
+        // Each bonus pass is one more balloon; any the guests had nothing left to say for stay owed.
+        int owed = Probe.bonusOwed();
+        check(after - before >= 10 && after - before + owed == 20,
+              "the reward's balloons: " + before + " then " + after + ", " + owed + " passes owed");
+        check(Probe.rewardBonus() == (owed > 0), "the reward flag with " + owed + " passes owed");
+
+        // Going to the background saves and stops the frames; coming back takes the reminder back.
+        Probe.advanceClock(30);
+        frame();
+        PlatformCalls.clear();
+        host.pause();
+        int balloonsAway = Probe.balloons();
+        Probe.advanceClock(30);
+        frame();
+        checkEq(Probe.balloons(), balloonsAway, "no frame runs in the background");
+        List<String> away = PlatformCalls.all();
+        check(away.size() == 1 && away.get(0).startsWith("showLocalNotification ")
+                  && away.get(0).endsWith(" " + Probe.potSeconds() + " 1"),
+              "the save's reminder with the pot's seconds and the tag: " + away);
+        host.resume();
+        checkEq(lastCall(), "cancelLocalNotification 1", "the reminder taken back on return");
+
+        // Code 50: the game saves, then the app ends.
+        KivroMainActivity.KexCallC(50);
+        check(!host.frames(1), "code 50 ends the app");
+        checkEq(Probe.savedRecordSize(), 2424, "the record saved before closing");
+    }
+
     static void missing() {
         // This run's UtilImpl has no methods at all: every query gives its default.
         check(!Probe.isEnableUseNetwork(), "missing isEnableUseNetwork");
@@ -147,6 +243,10 @@ public class HostTest {
         checkEq(Probe.getAppNameHex(), "", "missing getAppName empties out");
         check(Probe.logged("UtilImpl::getAppName out"), "exit line without the method");
         check(Probe.logged("UtilImpl::getAdIconHeight out ret=0"), "exit line with the default");
+        // This activity has no KexCallJava: the game says so and goes on.
+        check(Probe.logged("Kex ------ C++ call java start faild!"), "start without KexCallJava");
+        host.frames(120);
+        check(Probe.logged("Kex ------ C++ call java ShowSplash faild!"), "ShowSplash without KexCallJava");
     }
 
     /** The run's own data directory starts empty. */
@@ -180,13 +280,19 @@ public class HostTest {
         System.load(new java.io.File(probe).getAbsolutePath());
         Probe.captureLog();
 
-        try { host = new Host(lib, 640, 1136, data); } catch (IllegalStateException e) { Probe.runFrame(); } // TEMP
+        // A code before the game has set up its bridge is refused with one line.
+        KivroMainActivity.KexCallC(1);
+        check(Probe.logged("Kex ------ Java call C 1 faild!"), "a code before start-up");
+        check(!Probe.rewardBonus(), "a code before start-up had an effect");
+
+        host = new Host(lib, 640, 1136, data);
         if (missingRun) {
             missing();
         } else {
             utilImpl();
             dialogs();
             notificationsAndAds();
+            play();
         }
         if (failures > 0) {
             System.err.println(failures + " check(s) failed");

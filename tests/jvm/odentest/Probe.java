@@ -24,7 +24,24 @@ final class Probe {
     static native int[] delegateCalls();
     static native void dropDelegate();
 
+    static native void showAds();
+    static native int interstitialClosedTimes();
     static native void showNotification(String message, int interval, int tag);
     static native void cancelNotification(int tag);
-    static native void runFrame(); // TEMP
+
+    /** "splash", "title" or "game". */
+    static native String scene();
+    static native boolean tapTapShown();
+    static native boolean tapTapOffer();
+    static native boolean ownQuitWindow();
+    static native boolean platformFlag();
+    static native boolean rewardBonus();
+    static native int bonusOwed();
+    static native void fillPot();
+    /** The pot's whole seconds left. */
+    static native int potSeconds();
+    static native void advanceClock(double seconds);
+    static native int balloons();
+    static native int seated();
+    static native int savedRecordSize();
 }

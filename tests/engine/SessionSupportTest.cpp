@@ -1,0 +1,75 @@
+// What a driven session needs of the engine: a clock offset on top of the
+// fixed or the system clock, frames that draw nothing until a picture is
+// asked for, and the scene a fade is leading to.
+#include "EngineFixture.h"
+#include "RecordingRenderer.h"
+
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+using SessionSupportTest = EngineFixture;
+
+TEST_F(SessionSupportTest, ClockOffsetRidesOnBothClocks) {
+    // Fixed (the fixture's): the offset adds, advancing keeps it.
+    double fixed = Clock::now().toSeconds();
+    Clock::addOffset(120);
+    EXPECT_DOUBLE_EQ(Clock::now().toSeconds(), fixed + 120);
+    Clock::advance(1.5);
+    EXPECT_DOUBLE_EQ(Clock::now().toSeconds(), fixed + 121.5);
+    EXPECT_DOUBLE_EQ(Clock::getOffset(), 120);
+    // Advancing a system clock fixes it where it reads now, offset excluded once.
+    Clock::useSystem();
+    double before = Clock::now().toSeconds();
+    Clock::advance(10);
+    EXPECT_NEAR(Clock::now().toSeconds(), before + 10, 0.5);
+    // The system clock carries the offset too.
+    Clock::useSystem();
+    Clock::setOffset(0);
+    double real = Clock::now().toSeconds();
+    Clock::setOffset(-3600);
+    EXPECT_NEAR(Clock::now().toSeconds(), real - 3600, 0.5);
+    Clock::setOffset(0);
+}
+
+TEST_F(SessionSupportTest, FramesWithoutDrawingThenADrawOnDemand) {
+    RecordingRenderer r;
+    Director* d = Director::getInstance();
+    d->setRenderer(&r);
+    std::vector<uint8_t> px(8 * 8 * 4, 255);
+    Sprite* s = Sprite::createWithTexture(Texture2D::createWithRGBA(px.data(), 8, 8));
+    ASSERT_NE(s, nullptr);
+    scene()->addChild(s);
+    d->setDrawEnabled(false);
+    r.quads.push_back({});
+    step(1.0f / 60, 3);
+    // Nothing began a frame: the marker is still there.
+    EXPECT_EQ(r.quads.size(), 1u);
+    EXPECT_EQ(d->getTotalFrames(), 3u);
+    d->drawFrame();
+    EXPECT_EQ(r.quads.size(), 1u);
+    EXPECT_EQ(r.quads[0].texture, s->getTexture());
+    d->setDrawEnabled(true);
+    d->setRenderer(nullptr);
+}
+
+TEST_F(SessionSupportTest, PresentedSceneIsWhereAFadeLeads) {
+    Director* d = Director::getInstance();
+    EXPECT_EQ(d->getPresentedScene(), scene());
+    Scene* next = Scene::create();
+    d->replaceScene(createTransitionFade(0.5f, next));
+    EXPECT_EQ(d->getPresentedScene(), next);
+    step(1.0f / 60);
+    EXPECT_TRUE(d->isInTransition());
+    EXPECT_EQ(d->getPresentedScene(), next);
+    step(1.0f / 60, 40);
+    EXPECT_EQ(d->getRunningScene(), next);
+    EXPECT_EQ(d->getPresentedScene(), next);
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+// The game from its start entry through the app's session driver: splash,
+// title, a touch, the game scene; frames on the virtual clock with nothing
+// drawn; input through the engine's dispatcher and the delegate's callbacks.
+#include "GameDriver.h"
+
+#include "Screen.h"
+
+#include "SessionDriver.h"
+
+namespace sim {
+namespace {
+
+class AppDriver : public GameDriver {
+public:
+    ~AppDriver() override { quit(); }
+
+    bool boot(const BootOptions& o, std::string& error) override {
+        oden::SessionDriver::Config c;
+        c.headless = true;
+        c.hasSeed = true;
+        c.seed = o.seed;
+        c.hasClock = true;
+        c.clock = o.clock;
+        c.dataDir = o.dataDir;
+        _d = std::make_unique<oden::SessionDriver>(c);
+        if (!_d->boot()) {
+            error = "the app did not start";
+            return false;
+        }
+        // The logo, the title, then a touch once the title takes touches.
+        for (int tries = 0; tries < 40 && !liveRecord(); ++tries) {
+            _d->frames(30);
+            if (_d->state().scene == "title" && tries >= 4) _d->tap(0, 0);
+        }
+        _d->frames(60);
+        if (!liveRecord()) {
+            error = "the app did not reach the stall";
+            return false;
+        }
+        return true;
+    }
+
+    void frames(int n) override { _d->frames(n); }
+    void tap(Point p) override { _d->tap(p.x, p.y); }
+    void drag(Point a, Point b, double seconds) override { _d->drag(a.x, a.y, b.x, b.y, float(seconds)); }
+    void back() override {
+        _d->backKey();
+        _d->frame();
+    }
+    void away(double seconds) override {
+        _d->away(seconds);
+        _d->frame();
+    }
+    void code(int n) override {
+        _d->code(n);
+        _d->frame();
+    }
+    void quit() override {
+        if (!_d) return;
+        _d->quit();
+        _d.reset();
+    }
+    int64_t frameCount() const override { return _d ? int64_t(_d->frameCount()) : 0; }
+    const char* name() const override { return "app"; }
+
+private:
+    std::unique_ptr<oden::SessionDriver> _d;
+};
+
+} // namespace
+
+std::unique_ptr<GameDriver> makeGameDriver() {
+    return std::make_unique<AppDriver>();
+}
+
+} // namespace sim
