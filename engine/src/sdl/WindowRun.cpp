@@ -74,9 +74,14 @@ int runWindowed(Application& app, const RunOptions& o) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The window draws with SDL's software renderer straight into the window's
+    // framebuffer: the pixels of the headless frames, a few ms a stall frame, and
+    // no GL loaded (SDL would open GL on X11 only to ask whether a framebuffer
+    // texture is accelerated, about 90 MB more). SDL_RENDER_DRIVER in the
+    // environment (opengl, opengles2) still chooses another renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     const char* driver = SDL_getenv("SDL_VIDEODRIVER");
-    // On the offscreen driver an accelerated framebuffer costs about 3 ms a frame.
-    if (driver && std::string(driver) == "offscreen") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     bool asked = driver && *driver;
     auto set = [](const char* name) { return SDL_getenv(name) && *SDL_getenv(name); };
     // Probing for Wayland with nothing there prints its own complaints; skip it.

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Start-up and memory of the real game, measured from outside the process.
+
+    tools/startup/measure.py build/oden-stall [--runs N] [--no-window]
+
+Prints the median (and min-max) wall time of N runs of each case, and the peak
+resident memory from /usr/bin/time -v:
+
+- cold start to the first drawn frame: the runner started on a saved game,
+  the splash's first frame drawn (headless: one frame and its screenshot; in a
+  window: one frame), then saved and quit. The whole process is timed, so the
+  figure is an upper bound of the time to the first frame.
+- the hand-over: a touch on the splash's first frame, then 0.6 s of frames,
+  which take it through the 0.5 s fade to the title's first frame, against the
+  same 0.6 s left on the splash. The difference is what the hand-over costs
+  beyond the fade's own time (the picture sheets load there). Headless, where
+  frames cost nothing but their work.
+- peak memory of the session from the logo to a purchase
+  (tests/scripts/playthrough.txt), headless and in a window.
+
+Window cases run on one Xvfb server started here (640x1136 window), the
+window session in real time (about six minutes); they are left out when Xvfb
+is missing.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+PLAYTHROUGH = os.path.join(ROOT, "tests", "scripts", "playthrough.txt")
+CLOCK = ["--seed", "20240601", "--clock", "1767225600"]
+
+
+def write(path, text):
+    with open(path, "w") as f:
+        f.write(text)
+    return path
+
+
+def timed(cmd, env, cwd, runs):
+    subprocess.run(cmd, env=env, cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    times = []
+    for _ in range(runs):
+        t0 = time.perf_counter()
+        subprocess.run(cmd, env=env, cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        times.append((time.perf_counter() - t0) * 1000)
+    return times
+
+
+def peak_kb(cmd, env, cwd):
+    r = subprocess.run(["/usr/bin/time", "-v"] + cmd, env=env, cwd=cwd, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    return int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", r.stderr).group(1))
+
+
+def show(name, times):
+    print("%-46s median %7.1f ms  (min %.1f, max %.1f, %d runs)"
+          % (name, statistics.median(times), min(times), max(times), len(times)))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("runner")
+    ap.add_argument("--runs", type=int, default=15)
+    ap.add_argument("--no-window", action="store_true", help="headless figures only")
+    args = ap.parse_args()
+    runner = os.path.abspath(args.runner)
+    tmp = tempfile.mkdtemp(prefix="oden-startup-")
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
+    data = os.path.join(tmp, "data")
+    # A saved game to start on (the playthrough's).
+    subprocess.run([runner, "--headless", "--data-dir", data, "--script", PLAYTHROUGH] + CLOCK,
+                   env=env, cwd=tmp, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    fresh = lambda: ["--data-dir", data]
+
+    first = [runner, "--headless", "--frames", "1", "--screenshot", os.path.join(tmp, "first.png")]
+    show("cold start to the splash's first frame, headless", timed(first + fresh(), env, tmp, args.runs))
+
+    touch = write(os.path.join(tmp, "touch.txt"), "tap 0 0\nwait 0.6\nshot t.png\nquit\n")
+    stay = write(os.path.join(tmp, "stay.txt"), "wait 0.633\nshot t.png\nquit\n")
+    a = timed([runner, "--headless", "--script", touch] + fresh(), env, tmp, args.runs)
+    b = timed([runner, "--headless", "--script", stay] + fresh(), env, tmp, args.runs)
+    show("splash touched, 0.6 s: the title's first frame", a)
+    show("splash left alone, 0.6 s", b)
+    print("%-46s %7.1f ms" % ("hand-over beyond the fade (median difference)",
+                              statistics.median(a) - statistics.median(b)))
+
+    session = [runner, "--headless", "--script", PLAYTHROUGH] + CLOCK
+    print("%-46s %7.1f MB" % ("peak RSS, logo to a purchase, headless",
+                              peak_kb(session + ["--data-dir", os.path.join(tmp, "s1")], env, tmp) / 1024))
+
+    xvfb = shutil.which("Xvfb")
+    if args.no_window:
+        return
+    if not xvfb:
+        print("Xvfb not found: no window figures")
+        return
+    display = ":%d" % (90 + os.getpid() % 100)
+    server = subprocess.Popen([xvfb, display, "-screen", "0", "800x1200x24", "-nolisten", "tcp"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(1.0)
+        wenv = dict(os.environ, SDL_AUDIODRIVER="dummy", DISPLAY=display)
+        wenv.pop("SDL_VIDEODRIVER", None)
+        one = write(os.path.join(tmp, "one.txt"), "wait 0.016\nquit\n")
+        win = [runner, "--size", "640x1136", "--script", one]
+        show("cold start to the splash's first frame, window", timed(win + fresh(), wenv, tmp, args.runs))
+        wsession = [runner, "--size", "640x1136", "--script", PLAYTHROUGH] + CLOCK
+        print("%-46s %7.1f MB" % ("peak RSS, logo to a purchase, window",
+                                  peak_kb(wsession + ["--data-dir", os.path.join(tmp, "s2")], wenv, tmp) / 1024))
+    finally:
+        server.terminate()
+        server.wait()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
