@@ -993,8 +993,6 @@ const float SCROLL_STOP_SQ = 2.5f;
 // 640 / 30: a page turn or a snap crosses a page in half a second.
 const float PAGE_SPEED = 21.333334f;
 const float ARROW_IMPULSE = 10.1f;
-const int TAG_LIST_ROW = 5;
-const int TAG_NEW = 6;
 
 int pageOf(float x) {
     return -int((x - HALF_PAGE) / PAGE_WIDTH);
@@ -1143,7 +1141,7 @@ void GameMan::OnTouchEnded(engine::Touch*, engine::Event*) {
             break;
         case MENU_GUEST:
             if (tap && index < Guest::GUEST_COUNT) {
-                if (guestCells[index]) guestCells[index]->removeChildByTag(TAG_NEW);
+                if (guestCells[index]) guestCells[index]->removeChildByTag(TAG_NEW_MARK);
                 PlaySE("SE_Tap_Fix.ogg");
                 touching = false;
                 GuestPersonalMenuInit(guestOrder[index]);
@@ -1157,7 +1155,7 @@ void GameMan::OnTouchEnded(engine::Touch*, engine::Event*) {
             break;
         case MENU_GUEST_PERSONAL:
             if (tap && currentTab >= 1 && currentTab <= 3 && size_t(index) < tabItems[currentTab - 1].size()) {
-                if (engine::Sprite* item = tabItems[currentTab - 1][size_t(index)]) item->removeChildByTag(TAG_NEW);
+                if (engine::Sprite* item = tabItems[currentTab - 1][size_t(index)]) item->removeChildByTag(TAG_NEW_MARK);
                 if (const BalloonData* text = GetTabRecord(profileGuest, currentTab, index)) {
                     PlaySE("SE_Tap_Fix.ogg");
                     touching = false;
@@ -1167,7 +1165,7 @@ void GameMan::OnTouchEnded(engine::Touch*, engine::Event*) {
             break;
         case MENU_OYAJI:
             if (tap && size_t(index) < ownerItems.size() && size_t(index) < ownerEntries.size()) {
-                if (ownerItems[size_t(index)]) ownerItems[size_t(index)]->removeChildByTag(TAG_NEW);
+                if (ownerItems[size_t(index)]) ownerItems[size_t(index)]->removeChildByTag(TAG_NEW_MARK);
                 PlaySE("SE_Tap_Fix.ogg");
                 touching = false;
                 OyajiTextInit(ownerEntries[size_t(index)]->id);
@@ -1411,6 +1409,23 @@ engine::Layer* GameMan::CreateMenuLayer(int stripZ) {
     return menuContent;
 }
 
+engine::Layer* GameMan::OpenMenuLayer(MENU m, int banner, int stripZ) {
+    dragging = false;
+    PushMenu(m);
+    bannerIndex = banner;
+    return CreateMenuLayer(stripZ);
+}
+
+void GameMan::CloseMenuLayer() {
+    dragging = false;
+    bannerIndex = -1;
+    DestroyMenuLayer();
+    PopMenu();
+    ClearPageDots();
+    show(arrowLeft, false);
+    show(arrowRight, false);
+}
+
 void GameMan::DestroyMenuLayer() {
     if (menuLayer) {
         menuLayer->removeAllChildren();
@@ -1464,19 +1479,19 @@ engine::Sprite* GameMan::AddListRow(engine::Node* list, std::vector<engine::Spri
             engine::Label::createWithTTF(commonFont, Balloon::GetTitle(text->id), engine::TextHAlignment::LEFT);
         title->setTextColor(engine::Color4B(0, 0, 0, 255));
         title->setPosition(x, y - 3);
-        title->setTag(TAG_LIST_ROW);
+        title->setTag(TAG_TAB_ROW);
         list->addChild(title, titleZ);
         if (unread && item) {
             if (engine::Sprite* mark = engine::Sprite::create("system/new.png")) {
                 mark->setPosition(0, item->getContentSize().height / 2);
-                mark->setTag(TAG_NEW);
+                mark->setTag(TAG_NEW_MARK);
                 item->addChild(mark, 1);
             }
         }
     }
     items.push_back(item);
     if (row) {
-        row->setTag(TAG_LIST_ROW);
+        row->setTag(TAG_TAB_ROW);
         list->addChild(row, rowZ);
     }
     return item;
@@ -1486,12 +1501,16 @@ engine::Sprite* GameMan::AddListRow(engine::Node* list, std::vector<engine::Spri
 // [SECTION] MENU_SIIRE: stocking
 //-----------------------------------------------------------------------------
 
+namespace {
+
+// The placeholder of a locked ingredient, beside the item in its holder.
+const int TAG_LOCKED = 0;
+
+} // namespace
+
 void GameMan::SiireMenuInit() {
     using namespace engine;
-    dragging = false;
-    PushMenu(MENU_SIIRE);
-    bannerIndex = 0;
-    Layer* strip = CreateMenuLayer(0);
+    Layer* strip = OpenMenuLayer(MENU_SIIRE, 0, 0);
     const PlayerRecordData& r = record->data;
     for (int i = 0; i < Food::FOOD_NUM; ++i) {
         // Six a page: three columns, two rows.
@@ -1503,7 +1522,7 @@ void GameMan::SiireMenuInit() {
         if (item) holder->addChild(item);
         Sprite* locked = Sprite::create("oden/od0_00.png");
         if (locked) {
-            locked->setTag(0);
+            locked->setTag(TAG_LOCKED);
             holder->addChild(locked, 0);
         }
         selection[i] = r.foodChosen[i] ? 1 : 0;
@@ -1535,16 +1554,10 @@ void GameMan::SiireMenuInit() {
 }
 
 void GameMan::SiireMenuTerm() {
-    dragging = false;
-    bannerIndex = -1;
-    DestroyMenuLayer();
+    CloseMenuLayer();
     for (engine::Sprite*& item : siireItems) item = nullptr;
     priceNumber = nullptr;
     buyButton = nullptr;
-    PopMenu();
-    ClearPageDots();
-    show(arrowLeft, false);
-    show(arrowRight, false);
 }
 
 void GameMan::UpdateSiireFood() {
@@ -1589,11 +1602,8 @@ void GameMan::ButtonSiireHandler(engine::Ref*, engine::ControlEvent) {
 //-----------------------------------------------------------------------------
 
 void GameMan::OdenMenuInit() {
-    dragging = false;
-    PushMenu(MENU_ODEN);
-    bannerIndex = 1;
+    engine::Layer* strip = OpenMenuLayer(MENU_ODEN, 1, 1);
     pageCount = std::max(1, std::min(int(record->data.foodCount), int(Food::FOOD_NUM)));
-    engine::Layer* strip = CreateMenuLayer(1);
     ReleaseOdenWindows();
     for (int i = 0; i < pageCount; ++i) {
         FontWindow* window = CreateOdenPropertyWindow(i);
@@ -1607,12 +1617,8 @@ void GameMan::OdenMenuInit() {
 }
 
 void GameMan::OdenMenuTerm() {
-    bannerIndex = -1;
-    DestroyMenuLayer();
+    CloseMenuLayer();
     ReleaseOdenWindows();
-    PopMenu();
-    show(arrowLeft, false);
-    show(arrowRight, false);
 }
 
 void GameMan::ReleaseOdenWindows() {

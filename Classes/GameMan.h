@@ -435,6 +435,11 @@ private:
     // list as menuContent at stripZ; DestroyMenuLayer removes both.
     engine::Layer* CreateMenuLayer(int stripZ);
     void DestroyMenuLayer();
+    // A paged or listed menu of its own: pushed, its banner index set, its layer
+    // and strip built (the strip returned); and the way back: the banner sliding
+    // out, the layer gone, the menu popped, the dots dropped, the page arrows hidden.
+    engine::Layer* OpenMenuLayer(MENU m, int banner, int stripZ);
+    void CloseMenuLayer();
     // Item i of a paged grid: perPage items a page in rows of `columns`, the
     // first at (x0, y0), the next dx to the right and dy down; pages 640 apart.
     static engine::Vec2 GridPos(int i, int perPage, int columns, float x0, float dx, float y0, float dy);

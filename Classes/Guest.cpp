@@ -225,10 +225,16 @@ __attribute__((noinline)) void Guest::UpdateAll(float dt, const GuestStepContext
         Kexmanager* kex = step.kex;
         BalloonMan* bm = step.balloons;
         bool exiting = IsExit(r);
+        // Until a balloon is added nothing the choice reads changes, so once there
+        // is nothing to say there is nothing for the rest of this update.
+        bool nothingToSay = false;
         while ((!exiting && *_balloonTimer >= GetInterval()) || kex->rewardBonus) {
             bool ordinary = !exiting && *_balloonTimer >= GetInterval();
             const BalloonData* entry = nullptr;
-            if (r.potTime > *_phaseTime - t0 && bm->CanAddText()) entry = GetNewBalloonData();
+            if (!nothingToSay && r.potTime > *_phaseTime - t0 && bm->CanAddText()) {
+                entry = GetNewBalloonData();
+                nothingToSay = entry == nullptr;
+            }
             // A bonus pass that cannot emit stays owed: it neither counts nor
             // spins the loop, and a later update pays it.
             if (!entry && !ordinary) break;

@@ -256,6 +256,27 @@ TEST_F(AnnouncementTest, ACloseButtonActsOnce) {
     EXPECT_EQ(gm()->GetUIState(), GameMan::UI_WINDOW);
 }
 
+TEST_F(AnnouncementTest, AStoryViewsCloseButtonPopsOneLevelOnly) {
+    openStall();
+    record().guestPoints[3] = 1;
+    record().textCount[3][1] = 1;
+    gm()->SetMenu(GameMan::MENU_GUEST);
+    gm()->GuestPersonalMenuInit(3);
+    gm()->GuestTextInit(4001);
+    ASSERT_EQ(gm()->GetCurrentMenu(), GameMan::MENU_GUEST_TEXT);
+    FontWindow* story = shown();
+    ASSERT_NE(story, nullptr);
+    frames(30);
+    ControlButton* close = closeButton(story);
+    ASSERT_NE(close, nullptr);
+    tapNode(close);
+    EXPECT_EQ(gm()->GetCurrentMenu(), GameMan::MENU_GUEST_PERSONAL);
+    // A second tap while the story fades out reaches the same button.
+    close->sendActionsForControlEvents(ControlEvent::TOUCH_UP_INSIDE);
+    EXPECT_EQ(gm()->GetCurrentMenu(), GameMan::MENU_GUEST_PERSONAL);
+    EXPECT_EQ(gm()->GetMenuDepth(), 2);
+}
+
 TEST_F(AnnouncementTest, BackKeyClosesTheAnnouncement) {
     openStall();
     EXPECT_FALSE(gm()->OnBackKey()) << "nothing open: the scene handles the key";
