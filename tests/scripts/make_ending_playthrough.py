@@ -9,7 +9,8 @@ taps that take the bills and close the announcements. Balloons of one guest
 bring at most one new text at a time, so short absences give the most new
 texts; the regular levels rise with every balloon collected. After ROUNDS
 rounds (found by running the generated script with --probe) the new
-employee's last text has been collected and her ending rolls.
+employee's last text has been collected and her ending has rolled; the taps
+of a later round close it once rolled to its end. Her profile replays it.
 
     tests/scripts/make_ending_playthrough.py            # writes the script
     tests/scripts/make_ending_playthrough.py --probe N  # N rounds, a dump after each
@@ -19,8 +20,10 @@ employee's last text has been collected and her ending rolls.
 import argparse
 import os
 
-ROUNDS = 126          # the ending shows from round 114 to 130 headless; the margin is for
-                      # a window run, whose real-time frames play a little differently
+ROUNDS = 165          # the ending shows from round 114 and, rolled to its end, is closed by
+                      # a round's taps in round 131 headless; the margin is for a window
+                      # run, whose real-time frames play a little differently
+ENDING_SHOT_ROUND = 120   # the ending mid-roll, headless
 AWAY = 40             # seconds of each absence: four balloons of a guest
 RESTOCK_EVERY = 200   # rounds between purchases (8000 s, inside the pot's 10800 s)
 CHECKOUT_SHOT_ROUND = 6   # a bill is up in this round
@@ -71,7 +74,7 @@ def intro(out):
         "wait 28",
         "shot announcement.png         # a new guest's notice",
         "expect windowShown == true",
-        "tap 0 -380",
+        "tap 0 -352",
         "wait 3",
         "shot offer-button.png",
         "tap 270 268",
@@ -100,8 +103,10 @@ def round_(out, n, probe=False):
         out.append("shot m%04d.png" % n)
     if n == CHECKOUT_SHOT_ROUND:
         out.append("shot checkout.png")
+    if n == ENDING_SHOT_ROUND:
+        out.append("shot ending.png")
     for _ in range(5):
-        out += ["tap 0 -380", "wait 0.4"]
+        out += ["tap 0 -352", "wait 0.4"]
     if n % RESTOCK_EVERY == RESTOCK_EVERY - 1:
         out += ["tap -216 -366", "wait 0.8", "tap 16 -336", "wait 0.8"]
 
@@ -109,21 +114,15 @@ def round_(out, n, probe=False):
 def ending(out):
     out += [
         "",
-        "# The new employee's last text: her ending rolls.",
-        "expect endingShown == true",
+        "# The new employee's last text brought her ending; it has rolled and closed.",
         "expect endingsOpen == 1",
+        "expect endingShown == false",
         "expect textsCollected >= 40",
         "expect money > 10000",
-        "wait 6",
-        "shot ending.png",
-        "dump ending.json",
-        "back",
-        "wait 1",
-        "expect endingShown == false",
         'expect scene == "game"',
-        "tap 0 -380                    # what queued behind the ending",
+        "tap 0 -352",
         "wait 0.6",
-        "tap 0 -380",
+        "tap 0 -352",
         "wait 0.6",
         "expect uiState == 0",
         "",
