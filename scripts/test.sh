@@ -37,8 +37,9 @@ if command -v clang++ >/dev/null 2>&1; then
       grep -E '^(Done|stat::number_of_executed_units)|ERROR|SUMMARY' || true
     # grep hides libFuzzer's exit status; a crash leaves its input behind.
     # (a slow input is noted there too, but is not a failure)
-    if ls "$fuzz_dir/crashes/$target-"{crash,leak,timeout,oom}-* >/dev/null 2>&1; then
-      echo "fuzz-$target found a crash: $(ls "$fuzz_dir/crashes/$target-"{crash,leak,timeout,oom}-* 2>/dev/null)"
+    found=$(ls "$fuzz_dir/crashes" | grep -E "^$target-(crash|leak|timeout|oom)-" || true)
+    if [ -n "$found" ]; then
+      echo "fuzz-$target found a crash: $found (in $fuzz_dir/crashes)"
       exit 1
     fi
   done
