@@ -57,8 +57,10 @@
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
 #include <string>
 
 GameMan* GameMan::mySingleton = nullptr;
@@ -2051,10 +2053,20 @@ void GameMan::CullOwnerRows() {
     static const engine::Rect OWNER_VIEW(-320, -342, 640, 642);
     if (!menuContent) return;
     engine::Rect local(OWNER_VIEW.origin - menuContent->getPosition(), OWNER_VIEW.size);
+    // A row's frame, icon and title go together: a title shown without its
+    // taller frame would float over the banner.
+    auto rowOf = [](engine::Node* child) { return std::lround(child->getPositionY() / ListRowY(0, -1)); };
+    std::map<long, std::pair<float, float>> rows; // row -> lowest and highest edge
     for (engine::Node* child : menuContent->getChildren()) {
         if (child->getTag() != TAG_TAB_ROW) continue;
         engine::Rect box = child->getBoundingBox();
-        child->setVisible(box.getMinY() >= local.getMinY() && box.getMaxY() <= local.getMaxY());
+        auto [it, added] = rows.emplace(rowOf(child), std::make_pair(box.getMinY(), box.getMaxY()));
+        if (!added) it->second = {std::min(it->second.first, box.getMinY()), std::max(it->second.second, box.getMaxY())};
+    }
+    for (engine::Node* child : menuContent->getChildren()) {
+        if (child->getTag() != TAG_TAB_ROW) continue;
+        const auto& [low, high] = rows[rowOf(child)];
+        child->setVisible(low >= local.getMinY() && high <= local.getMaxY());
     }
 }
 

@@ -7,6 +7,8 @@
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 
+#include <cmath>
+
 using namespace engine;
 
 namespace {
@@ -88,6 +90,35 @@ TEST_F(OwnerMenuTest, EntriesAreLockedReadableAndNewOrRead) {
     ASSERT_EQ(gm->GetMenuContent()->getPositionY(), gm->GetScrollLimit());
     EXPECT_TRUE(lastItem->isVisible());
     EXPECT_FALSE(gm->GetOwnerItems()[1]->isVisible());
+}
+
+// A row's frame, icon and title show and hide together wherever the list stops:
+// a title left alone over the banner is what a partly hidden row used to leave.
+TEST_F(OwnerMenuTest, ARowShowsOrHidesWhole) {
+    GameMan* gm = openStall();
+    for (size_t k = 0; k < gm->GetOwnerEntries().size(); ++k) collect(entry(k)->id);
+    gm->SetMenu(GameMan::MENU_OYAJI);
+    settle();
+    Node* list = gm->GetMenuContent();
+    ASSERT_NE(list, nullptr);
+    int partly = 0;
+    for (int y = 0; y <= gm->GetScrollLimit(); y += 7) {
+        list->setPositionY(float(y));
+        frames(1);
+        for (size_t k = 0; k < gm->GetOwnerItems().size(); ++k) {
+            float rowY = 256 - 82.0f * float(k);
+            int shown = 0, pieces = 0;
+            for (Node* c : list->getChildren())
+                if (c->getTag() == GameMan::TAG_TAB_ROW && std::abs(c->getPositionY() - rowY) < 41) {
+                    ++pieces;
+                    shown += c->isVisible() ? 1 : 0;
+                }
+            ASSERT_GE(pieces, 3) << "row " << k;
+            EXPECT_TRUE(shown == 0 || shown == pieces) << "row " << k << " at list y " << y;
+            if (shown == 0 && rowY + float(y) < 300 && rowY + float(y) > 250) ++partly;
+        }
+    }
+    EXPECT_GT(partly, 0) << "some stop leaves a row across the top edge";
 }
 
 TEST_F(OwnerMenuTest, ThroughTouchesToAReplyAndBackToTheStall) {
