@@ -36,8 +36,10 @@ if command -v clang++ >/dev/null 2>&1; then
       -artifact_prefix="$fuzz_dir/crashes/$target-" "$work" "$root/fuzz/corpus/$target" 2>&1 |
       grep -E '^(Done|stat::number_of_executed_units)|ERROR|SUMMARY' || true
     # grep hides libFuzzer's exit status; a crash leaves its input behind.
-    if ls "$fuzz_dir/crashes/$target-"* >/dev/null 2>&1; then
-      echo "fuzz-$target found a crash: $(ls "$fuzz_dir/crashes/$target-"*)"
+    # (a slow input is noted there too, but is not a failure)
+    found=$(ls "$fuzz_dir/crashes" | grep -E "^$target-(crash|leak|timeout|oom)-" || true)
+    if [ -n "$found" ]; then
+      echo "fuzz-$target found a crash: $found (in $fuzz_dir/crashes)"
       exit 1
     fi
   done

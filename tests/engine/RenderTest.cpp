@@ -778,3 +778,35 @@ TEST_F(RenderTest, PicturesOverlappingAnEdgeStillDraw) {
     for (const Case& c : cases)
         EXPECT_TRUE(near(designPixel(c.probe), RED)) << c.pos.x << "," << c.pos.y;
 }
+
+// A picture drawn pixel for pixel goes in bands of rows: solid rows copied,
+// clear rows left out, the rest blended. Each band must look as one blend would.
+TEST_F(RenderTest, SolidClearAndMixedRowsOfOnePicture) {
+    Director::getInstance()->setClearColor(Color4B(0, 0, 200, 255));
+    // Rows 0-9 solid yellow, 10-19 clear, 20-29 half red, 30-39 solid left half only.
+    std::vector<uint8_t> px(40 * 40 * 4);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            uint8_t* p = &px[(y * 40 + x) * 4];
+            uint8_t a = y < 10 ? 255 : y < 20 ? 0 : y < 30 ? 128 : x < 20 ? 255 : 0;
+            p[0] = 255, p[1] = y < 10 ? 255 : 0, p[2] = 0, p[3] = a;
+        }
+    Texture2D* picture = Texture2D::createWithRGBA(px.data(), 40, 40);
+    Sprite* unscaled = Sprite::createWithTexture(picture);
+    Sprite* scaled = Sprite::createWithTexture(picture);
+    unscaled->setPosition(100, 500);
+    scaled->setPosition(300, 500);
+    scaled->setScale(2);
+    scene()->addChild(unscaled);
+    scene()->addChild(scaled);
+    render();
+    for (auto [sprite, k] : {std::pair<Sprite*, float>{unscaled, 1}, {scaled, 2}}) {
+        float x = sprite->getPositionX(), top = 500 + 20 * k;
+        auto at = [&](float dx, float row) { return designPixel(Vec2(x + dx * k, top - (row + 0.5f) * k)); };
+        EXPECT_TRUE(near(at(0, 5), Color4B(255, 255, 0, 255), 1)) << "solid, scale " << k;
+        EXPECT_TRUE(near(at(0, 15), Color4B(0, 0, 200, 255), 1)) << "clear, scale " << k;
+        EXPECT_TRUE(near(at(0, 25), Color4B(128, 0, 100, 255), 3)) << "half, scale " << k;
+        EXPECT_TRUE(near(at(-10, 35), Color4B(255, 0, 0, 255), 1)) << "mixed row, solid part, scale " << k;
+        EXPECT_TRUE(near(at(10, 35), Color4B(0, 0, 200, 255), 1)) << "mixed row, clear part, scale " << k;
+    }
+}

@@ -22,28 +22,50 @@ struct NativeTexture {
     unsigned renderer;
     std::shared_ptr<bool> rendererAlive;
     int width, height;
-    // Whether a source rectangle has no transparent pixel, by rectangle; asked
+    // A source rectangle's rows in runs of one kind, by rectangle; worked out
     // once per rectangle and picture version.
-    std::unordered_map<uint64_t, bool> opaque;
+    std::unordered_map<uint64_t, std::vector<struct RowRun>> runs;
 };
 
-bool isOpaque(NativeTexture* n, const std::vector<uint8_t>& rgba, const SDL_Rect& r) {
+enum RowKind : uint8_t { CLEAR, SOLID, MIXED };
+
+// Rows [begin, end) of a source rectangle, counted from its top, all of one kind.
+struct RowRun {
+    int begin, end;
+    RowKind kind;
+};
+
+RowKind rowKind(const uint8_t* alpha, int w) {
+    uint8_t lo = 255, hi = 0;
+    for (int x = 0; x < w; ++x, alpha += 4) {
+        lo = std::min(lo, *alpha);
+        hi = std::max(hi, *alpha);
+        if (lo != hi) return MIXED;
+    }
+    return lo == 255 ? SOLID : lo == 0 ? CLEAR : MIXED;
+}
+
+const std::vector<RowRun>& rowRuns(NativeTexture* n, const std::vector<uint8_t>& rgba, const SDL_Rect& r) {
     uint64_t key = uint64_t(uint16_t(r.x)) | uint64_t(uint16_t(r.y)) << 16 | uint64_t(uint16_t(r.w)) << 32 |
                    uint64_t(uint16_t(r.h)) << 48;
-    auto it = n->opaque.find(key);
-    if (it != n->opaque.end()) return it->second;
-    bool opaque = r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= n->width && r.y + r.h <= n->height &&
+    auto it = n->runs.find(key);
+    if (it != n->runs.end()) return it->second;
+    std::vector<RowRun> out;
+    bool inside = r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= n->width && r.y + r.h <= n->height &&
                   rgba.size() >= size_t(n->width) * size_t(n->height) * 4;
-    for (int y = r.y; opaque && y < r.y + r.h; ++y) {
-        const uint8_t* p = rgba.data() + (size_t(y) * size_t(n->width) + size_t(r.x)) * 4 + 3;
-        for (int x = 0; x < r.w; ++x, p += 4)
-            if (*p != 255) {
-                opaque = false;
-                break;
-            }
+    if (!inside) {
+        out.push_back({0, std::max(r.h, 0), MIXED});
+    } else {
+        for (int y = 0; y < r.h; ++y) {
+            const uint8_t* row = rgba.data() + (size_t(r.y + y) * size_t(n->width) + size_t(r.x)) * 4 + 3;
+            RowKind k = rowKind(row, r.w);
+            if (!out.empty() && out.back().kind == k)
+                out.back().end = y + 1;
+            else
+                out.push_back({y, y + 1, k});
+        }
     }
-    n->opaque.emplace(key, opaque);
-    return opaque;
+    return n->runs.emplace(key, std::move(out)).first->second;
 }
 
 void deleteNative(void* p) {
@@ -218,7 +240,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* t) {
     if (n && n->renderer == _id && n->width == w && n->height == h) {
         // Same size: refresh the pixels in place.
         upload(n->texture, t);
-        n->opaque.clear();
+        n->runs.clear();
         t->setNativeHandle(n, deleteNative, t->getVersion());
         return n->texture;
     }
@@ -263,9 +285,24 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
         }
         SDL_FRect d = edges(x0, y0, x1, y1);
         if (d.x >= _outW || d.y >= _outH || d.x + d.w <= 0 || d.y + d.h <= 0) return;
-        // A picture with no transparent pixel, drawn untinted, is a plain copy.
-        bool plain = tint.a == 255 && tint.r == 255 && tint.g == 255 && tint.b == 255 &&
-                     isOpaque(static_cast<NativeTexture*>(texture->getNativeHandle()), texture->getRGBA(), s);
+        const std::vector<RowRun>& runs =
+            rowRuns(static_cast<NativeTexture*>(texture->getNativeHandle()), texture->getRGBA(), s);
+        if (runs.size() == 1 && runs[0].kind == CLEAR) return;
+        bool untinted = tint.a == 255 && tint.r == 255 && tint.g == 255 && tint.b == 255;
+        // Drawn pixel for pixel and untinted, a picture goes band by band: rows with
+        // no transparency as plain copies, rows wholly transparent not at all.
+        if (untinted && !flipX && !flipY && runs.size() > 1 && d.w == float(s.w) && d.h == float(s.h)) {
+            for (const RowRun& run : runs) {
+                if (run.kind == CLEAR) continue;
+                SDL_SetTextureBlendMode(tex, run.kind == SOLID ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_Rect bs{s.x, s.y + run.begin, s.w, run.end - run.begin};
+                SDL_FRect bd{d.x, d.y + float(run.begin), d.w, float(run.end - run.begin)};
+                ++_calls.copy;
+                SDL_RenderCopyF(_renderer, tex, &bs, &bd);
+            }
+            return;
+        }
+        bool plain = untinted && runs.size() == 1 && runs[0].kind == SOLID;
         SDL_SetTextureBlendMode(tex, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         if (!flipX && !flipY) {
             ++_calls.copy;
