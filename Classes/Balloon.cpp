@@ -32,9 +32,15 @@ void Balloon::Init(const Rect& range) {
     _dispose = Vec2(256, -200);
 }
 
-const char* Balloon::GetIndex(int id) { return STORY_TEASERS[id / 1000 - 1][id % 1000]; }
-const char* Balloon::GetTitle(int id) { return STORY_TITLES[id / 1000 - 1][id % 1000]; }
-const char* Balloon::GetText(int id) { return STORY_TEXTS[id / 1000 - 1][id % 1000]; }
+const char* Balloon::GetIndex(int id) {
+    return STORY_TEASERS[id / 1000 - 1][id % 1000];
+}
+const char* Balloon::GetTitle(int id) {
+    return STORY_TITLES[id / 1000 - 1][id % 1000];
+}
+const char* Balloon::GetText(int id) {
+    return STORY_TEXTS[id / 1000 - 1][id % 1000];
+}
 
 Balloon* Balloon::create(const BalloonData* data, int seat) {
     GameMan* gm = GameMan::GetInstance();

@@ -1,5 +1,8 @@
 #include "BalloonData.h"
 
+// Text and data tables, laid out by hand.
+// clang-format off
+
 // One list per guest in snippet order, each closed by an entry with id 0.
 // Columns: id, image, feel flags 0..3, prerequisite, rank, ownerLine,
 // requiredGuest, endingMask.
@@ -349,3 +352,4 @@ const BalloonData* const BALLOON_DATA[12] = {
     GUEST10_BALLOONS,
     GUEST11_BALLOONS,
 };
+// clang-format on

@@ -21,12 +21,16 @@ const BalloonData* BalloonMan::GetBalloonData(int id) {
     return nullptr;
 }
 
-BalloonMan::BalloonMan() { Balloon::Init(Rect(-256, -96, 512, 464)); }
+BalloonMan::BalloonMan() {
+    Balloon::Init(Rect(-256, -96, 512, 464));
+}
 
 BalloonMan::~BalloonMan() {
-    for (Balloon* b : _balloons) delete b;
+    for (Balloon* b : _balloons)
+        delete b;
     _balloons.clear();
-    for (int& n : _seatBalloons) n = 0;
+    for (int& n : _seatBalloons)
+        n = 0;
 }
 
 void BalloonMan::Init() {
@@ -95,7 +99,8 @@ void BalloonMan::Update(float dt) {
             }
         }
     }
-    for (int i = slot; i < MAX_BALLOONS; ++i) r.balloonDataId[i] = 0;
+    for (int i = slot; i < MAX_BALLOONS; ++i)
+        r.balloonDataId[i] = 0;
     for (size_t i = 0; i < _balloons.size();) {
         Balloon* b = _balloons[i];
         b->Update(dt);

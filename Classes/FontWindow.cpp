@@ -50,10 +50,13 @@ FontWindow* FontWindow::createWithTail(const char* picture, const char* text, in
     return w;
 }
 
-FontWindow::~FontWindow() { DeleteResource(); }
+FontWindow::~FontWindow() {
+    DeleteResource();
+}
 
 Label* FontWindow::AddLabel(const char* text, int x, int y, int z) {
-    Label* label = Label::createWithTTF(GameMan::GetInstance()->GetCommonFontAtlas(), text, TextHAlignment::CENTER);
+    Label* label =
+        Label::createWithTTF(GameMan::GetInstance()->GetCommonFontAtlas(), text, TextHAlignment::CENTER);
     label->setTextColor(Color4B(0, 0, 0, 255));
     label->setPosition(float(x), float(y));
     if (_root) _root->addChild(label, z);
@@ -88,7 +91,8 @@ void FontWindow::FadeOut() {
 void FontWindow::SetChildrenOpacity(int opacity) {
     if (!_root) return;
     uint8_t o = uint8_t(std::clamp(opacity, 0, 255));
-    for (Node* c : _root->getChildren()) c->setOpacity(o);
+    for (Node* c : _root->getChildren())
+        c->setOpacity(o);
 }
 
 void FontWindow::Update(float dt) {
@@ -116,7 +120,8 @@ void FontWindow::Update(float dt) {
             _state = FW_TERM;
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

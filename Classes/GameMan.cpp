@@ -28,8 +28,8 @@
 #include "Balloon.h"
 #include "BalloonData.h"
 #include "BalloonMan.h"
-#include "Food.h"
 #include "FontWindow.h"
+#include "Food.h"
 #include "GameShowAdDelegate.h"
 #include "Guest.h"
 #include "GuestMan.h"
@@ -110,12 +110,15 @@ GameMan::~GameMan() {
     balloonMan = nullptr;
     delete guestMan;
     guestMan = nullptr;
-    for (FontWindow* window : windows) delete window;
+    for (FontWindow* window : windows)
+        delete window;
     windows.clear();
     ReleaseOdenWindows();
-    for (FloatingCoin* coin : coins) delete coin;
+    for (FloatingCoin* coin : coins)
+        delete coin;
     coins.clear();
-    for (WindowRequest* request : windowRequests) delete request;
+    for (WindowRequest* request : windowRequests)
+        delete request;
     windowRequests.clear();
     // A scene released without Destroy() must not leave a dangling singleton.
     if (mySingleton == this) mySingleton = nullptr;
@@ -200,7 +203,8 @@ void GameMan::BuildBackButton(float visibleHeight) {
                             -visibleHeight / 2 + banner / scaleY + 60);
     backButton->setZoomOnTouchDown(false);
     SetHighlightPicture(backButton, "system/btn00_02.png");
-    backButton->addTouchUpInside([this](Ref* sender, ControlEvent event) { ButtonBackHandler(sender, event); });
+    backButton->addTouchUpInside(
+        [this](Ref* sender, ControlEvent event) { ButtonBackHandler(sender, event); });
     backButton->setVisible(false);
     addChild(backButton, Z_CHROME);
 }
@@ -223,7 +227,8 @@ void GameMan::BuildArrows() {
         b->setRotation(a.rotation);
         b->setPosition(a.pos);
         auto handler = a.handler;
-        b->addTouchUpInside([this, handler](Ref* sender, ControlEvent event) { (this->*handler)(sender, event); });
+        b->addTouchUpInside(
+            [this, handler](Ref* sender, ControlEvent event) { (this->*handler)(sender, event); });
         b->setVisible(false);
         addChild(b, Z_ARROWS);
     }
@@ -314,7 +319,8 @@ void GameMan::Save() {
         LocalNotification::show(reminder.text, reminder.delaySeconds, REMINDER_TAG);
     }
     // Beside the record, not in it: its layout is fixed. The record's flush commits both.
-    engine::KeyValueStore::getInstance()->setIntegerForKey(BONUS_OWED_KEY, Kexmanager::getInstance()->GetBonusOwed());
+    engine::KeyValueStore::getInstance()->setIntegerForKey(BONUS_OWED_KEY,
+                                                           Kexmanager::getInstance()->GetBonusOwed());
     record->Save();
 }
 
@@ -388,7 +394,8 @@ void GameMan::SetMoneyClamped(long long money) {
 
 int GameMan::GetOdenLevel(int money) {
     int count = 0;
-    while (count < Food::FOOD_NUM && Food::GetLevelUp(count) <= money) ++count;
+    while (count < Food::FOOD_NUM && Food::GetLevelUp(count) <= money)
+        ++count;
     return count;
 }
 
@@ -466,14 +473,17 @@ void GameMan::StartGuestExit(int guest, int seat) {
     checkoutSeat = seat;
     const engine::Vec2* pos = Guest::GetPos(seat);
     int guestX = pos ? int(pos->x) : 0;
-    checkoutWindow = FontWindow::createWithTail("window/win02.png", Guest::GetCheck(guest), guestX, 256, 0, 0, 1);
+    checkoutWindow =
+        FontWindow::createWithTail("window/win02.png", Guest::GetCheck(guest), guestX, 256, 0, 0, 1);
     // An outer seat would push the body past the screen's edge: the body and its
     // text move in, the tail stays on the guest.
     if (engine::Sprite* body = checkoutWindow->GetBackground()) {
         float half = body->getContentSize().width / 2;
         float centre = float(guestX) + body->getPositionX();
         float edge = FontWindow::VISIBLE_HALF_WIDTH;
-        float dx = centre + half > edge ? edge - (centre + half) : centre - half < -edge ? -edge - (centre - half) : 0;
+        float dx = centre + half > edge    ? edge - (centre + half)
+                   : centre - half < -edge ? -edge - (centre - half)
+                                           : 0;
         if (dx != 0) {
             checkoutWindow->setPosition(engine::Vec2(float(guestX) + dx, 256));
             for (engine::Node* c : checkoutWindow->GetRoot()->getChildren())
@@ -609,7 +619,8 @@ namespace {
 void slideOut(engine::Node* node) {
     if (!node || !node->isVisible()) return;
     float width = node->getContentSize().width;
-    if (node->getPositionX() > GameMan::SCREEN_LEFT - width) node->setPositionX(node->getPositionX() - width / 15);
+    if (node->getPositionX() > GameMan::SCREEN_LEFT - width)
+        node->setPositionX(node->getPositionX() - width / 15);
     if (node->getPositionX() <= GameMan::SCREEN_LEFT - width) node->setVisible(false);
 }
 
@@ -626,7 +637,8 @@ void slideIn(engine::Node* node) {
 
 void GameMan::AnimateBanners() {
     if (bannerIndex == -1) {
-        for (engine::Sprite* banner : banners) slideOut(banner);
+        for (engine::Sprite* banner : banners)
+            slideOut(banner);
         slideOut(backButton);
     } else if (bannerIndex >= 0 && bannerIndex < 5) {
         slideIn(banners[bannerIndex]);
@@ -648,10 +660,9 @@ void GameMan::PuffSteam() {
         steam->setOpacity(0);
         piece->addChild(steam, 1);
         steam->runAction(engine::Sequence::create(
-            engine::Spawn::create(engine::MoveBy::create(15.0f, engine::Vec2(0, 160)),
-                                  engine::ScaleTo::create(15.0f, 2.0f),
-                                  engine::Sequence::create(engine::FadeTo::create(3.75f, 50),
-                                                           engine::FadeOut::create(11.25f))),
+            engine::Spawn::create(
+                engine::MoveBy::create(15.0f, engine::Vec2(0, 160)), engine::ScaleTo::create(15.0f, 2.0f),
+                engine::Sequence::create(engine::FadeTo::create(3.75f, 50), engine::FadeOut::create(11.25f))),
             engine::RemoveSelf::create()));
     }
 }
@@ -739,17 +750,17 @@ void GameMan::UpdatePotSprite() {
 //-----------------------------------------------------------------------------
 
 const GameMan::MenuOp GameMan::MENU_OPEN[MENU_COUNT] = {
-    nullptr,                  // MENU_NONE
-    &GameMan::SiireMenuInit,  // MENU_SIIRE
-    &GameMan::OdenMenuInit,   // MENU_ODEN
-    &GameMan::GuestMenuInit,  // MENU_GUEST
-    nullptr,                  // MENU_GUEST_PERSONAL: from the guest list
-    nullptr,                  // MENU_GUEST_TEXT: from a profile
-    &GameMan::OyajiMenuInit,  // MENU_OYAJI
-    nullptr,                  // MENU_OYAJI_TEXT: from the owner menu
+    nullptr,                   // MENU_NONE
+    &GameMan::SiireMenuInit,   // MENU_SIIRE
+    &GameMan::OdenMenuInit,    // MENU_ODEN
+    &GameMan::GuestMenuInit,   // MENU_GUEST
+    nullptr,                   // MENU_GUEST_PERSONAL: from the guest list
+    nullptr,                   // MENU_GUEST_TEXT: from a profile
+    &GameMan::OyajiMenuInit,   // MENU_OYAJI
+    nullptr,                   // MENU_OYAJI_TEXT: from the owner menu
     &GameMan::SettingMenuInit, // MENU_SETTING
-    nullptr,                  // MENU_HELP: from the settings or the first start
-    nullptr,                  // MENU_CREDIT: from the settings or the last ending
+    nullptr,                   // MENU_HELP: from the settings or the first start
+    nullptr,                   // MENU_CREDIT: from the settings or the last ending
 };
 
 const GameMan::MenuOp GameMan::MENU_CLOSE[MENU_COUNT] = {
@@ -833,7 +844,15 @@ void GameMan::ButtonBackHandler(engine::Ref*, engine::ControlEvent) {
 namespace {
 
 // What each request type yields, indexed by its type.
-enum RequestBody { BODY_NEW_GUEST, BODY_REGULAR_GUEST, BODY_TEXT, BODY_ODEN, BODY_GUEST_TEXT, BODY_OWNER_TEXT, BODY_ENDING };
+enum RequestBody {
+    BODY_NEW_GUEST,
+    BODY_REGULAR_GUEST,
+    BODY_TEXT,
+    BODY_ODEN,
+    BODY_GUEST_TEXT,
+    BODY_OWNER_TEXT,
+    BODY_ENDING
+};
 
 struct RequestKind {
     RequestBody body;
@@ -862,7 +881,8 @@ void alignLeft(engine::Label* label) {
 
 FontWindow* GameMan::CreateWindow(WindowRequest* request) {
     using namespace engine;
-    if (!request || request->type < 0 || request->type >= int(sizeof REQUEST_KINDS / sizeof REQUEST_KINDS[0])) {
+    if (!request || request->type < 0 ||
+        request->type >= int(sizeof REQUEST_KINDS / sizeof REQUEST_KINDS[0])) {
         engine::log("window request of unknown type %d", request ? request->type : -1);
         return nullptr;
     }
@@ -885,7 +905,8 @@ FontWindow* GameMan::CreateWindow(WindowRequest* request) {
         window = CreateGuestPropertyWindow(param, 0);
         break;
     case BODY_REGULAR_GUEST:
-        window = CreateGuestPropertyWindow(param, Guest::GetRegularLevel(record ? record->data.guestPoints[param] : 0));
+        window = CreateGuestPropertyWindow(
+            param, Guest::GetRegularLevel(record ? record->data.guestPoints[param] : 0));
         break;
     case BODY_TEXT:
     case BODY_OWNER_TEXT:
@@ -940,9 +961,9 @@ FontWindow* GameMan::CreateWindow(WindowRequest* request) {
             banner->setPosition(0, 240);
             window->AddChild(banner, 3);
             window->OffsetChildren(0, -80);
-            banner->runAction(Sequence::create(DelayTime::create(0.25f), EaseBackOut::create(ScaleTo::create(0.5f, 1.0f)),
-                                               DelayTime::create(0.5f),
-                                               EaseOut::create(MoveTo::create(0.25f, Vec2(0, 368)), 2)));
+            banner->runAction(Sequence::create(
+                DelayTime::create(0.25f), EaseBackOut::create(ScaleTo::create(0.5f, 1.0f)),
+                DelayTime::create(0.5f), EaseOut::create(MoveTo::create(0.25f, Vec2(0, 368)), 2)));
         } else {
             window->OffsetChildren(0, -80);
         }
@@ -1154,8 +1175,10 @@ void GameMan::OnTouchEnded(engine::Touch*, engine::Event*) {
             FlickRule();
             break;
         case MENU_GUEST_PERSONAL:
-            if (tap && currentTab >= 1 && currentTab <= 3 && size_t(index) < tabItems[currentTab - 1].size()) {
-                if (engine::Sprite* item = tabItems[currentTab - 1][size_t(index)]) item->removeChildByTag(TAG_NEW_MARK);
+            if (tap && currentTab >= 1 && currentTab <= 3 &&
+                size_t(index) < tabItems[currentTab - 1].size()) {
+                if (engine::Sprite* item = tabItems[currentTab - 1][size_t(index)])
+                    item->removeChildByTag(TAG_NEW_MARK);
                 if (const BalloonData* text = GetTabRecord(profileGuest, currentTab, index)) {
                     PlaySE("SE_Tap_Fix.ogg");
                     touching = false;
@@ -1201,7 +1224,8 @@ void GameMan::FlickRule() {
 }
 
 void GameMan::ScrollMenu() {
-    if (currentMenu == MENU_GUEST_PERSONAL && tabLayers[currentTab]) UpdateTabDisp(tabLayers[currentTab], TAB_VIEW);
+    if (currentMenu == MENU_GUEST_PERSONAL && tabLayers[currentTab])
+        UpdateTabDisp(tabLayers[currentTab], TAB_VIEW);
     bool horizontal = false;
     if (engine::Node* content = ScrollContent(horizontal)) AutoScrollLayer(content, horizontal);
     // The help closes itself on reaching its last, empty page.
@@ -1283,7 +1307,8 @@ void GameMan::AutoScrollLayer(engine::Node* content, bool horizontal) {
         v = engine::Vec2::ZERO;
         if (horizontal) {
             float c = pos.x;
-            while (c <= -PAGE_WIDTH) c += PAGE_WIDTH;
+            while (c <= -PAGE_WIDTH)
+                c += PAGE_WIDTH;
             if (c < -HALF_PAGE) {
                 v.x = -PAGE_SPEED;
                 if (c + v.x < -PAGE_WIDTH) {
@@ -1437,7 +1462,8 @@ void GameMan::DestroyMenuLayer() {
 
 engine::Vec2 GameMan::GridPos(int i, int perPage, int columns, float x0, float dx, float y0, float dy) {
     int page = i / perPage, k = i % perPage;
-    return engine::Vec2(PAGE_WIDTH * float(page) + x0 + dx * float(k % columns), y0 - dy * float(k / columns));
+    return engine::Vec2(PAGE_WIDTH * float(page) + x0 + dx * float(k % columns),
+                        y0 - dy * float(k / columns));
 }
 
 void GameMan::BuildPageDots(int count, float y) {
@@ -1464,8 +1490,8 @@ engine::Sprite* GameMan::CreateTextIcon(const BalloonData* text) {
 }
 
 engine::Sprite* GameMan::AddListRow(engine::Node* list, std::vector<engine::Sprite*>& items, float top,
-                                    const char* placeholder, const BalloonData* text, bool unlocked, bool unread,
-                                    float x, int rowZ, int titleZ) {
+                                    const char* placeholder, const BalloonData* text, bool unlocked,
+                                    bool unread, float x, int rowZ, int titleZ) {
     float y = ListRowY(top, int(items.size()));
     engine::Sprite* row = nullptr;
     engine::Sprite* item = nullptr;
@@ -1475,8 +1501,8 @@ engine::Sprite* GameMan::AddListRow(engine::Node* list, std::vector<engine::Spri
     } else {
         row = item = CreateTextIcon(text);
         if (row) row->setPosition(x, y);
-        engine::Label* title =
-            engine::Label::createWithTTF(commonFont, Balloon::GetTitle(text->id), engine::TextHAlignment::LEFT);
+        engine::Label* title = engine::Label::createWithTTF(commonFont, Balloon::GetTitle(text->id),
+                                                            engine::TextHAlignment::LEFT);
         title->setTextColor(engine::Color4B(0, 0, 0, 255));
         title->setPosition(x, y - 3);
         title->setTag(TAG_TAB_ROW);
@@ -1545,7 +1571,8 @@ void GameMan::SiireMenuInit() {
         buyButton->setPosition(16, -336);
         buyButton->setZoomOnTouchDown(false);
         SetHighlightPicture(buyButton, "system/btn06_02.png");
-        buyButton->addTouchUpInside([this](Ref* sender, ControlEvent event) { ButtonSiireHandler(sender, event); });
+        buyButton->addTouchUpInside(
+            [this](Ref* sender, ControlEvent event) { ButtonSiireHandler(sender, event); });
         menuLayer->addChild(buyButton, 1);
     }
     UpdateSiireFood();
@@ -1555,7 +1582,8 @@ void GameMan::SiireMenuInit() {
 
 void GameMan::SiireMenuTerm() {
     CloseMenuLayer();
-    for (engine::Sprite*& item : siireItems) item = nullptr;
+    for (engine::Sprite*& item : siireItems)
+        item = nullptr;
     priceNumber = nullptr;
     buyButton = nullptr;
 }
@@ -1575,7 +1603,8 @@ void GameMan::ButtonSiireHandler(engine::Ref*, engine::ControlEvent) {
         return;
     }
     bool any = false;
-    for (int i = 0; i < r.foodCount && i < Food::FOOD_NUM; ++i) any = any || selection[i];
+    for (int i = 0; i < r.foodCount && i < Food::FOOD_NUM; ++i)
+        any = any || selection[i];
     if (!any) {
         PlaySE("SE_Tap_Error.ogg");
         return;
@@ -1585,7 +1614,8 @@ void GameMan::ButtonSiireHandler(engine::Ref*, engine::ControlEvent) {
     r.money -= selectionPrice;
     if (moneyNumber) moneyNumber->SetNumber(r.money);
     // A coin still in flight carries the total from before the purchase.
-    for (FloatingCoin* coin : coins) coin->value = std::max(0, coin->value - selectionPrice);
+    for (FloatingCoin* coin : coins)
+        coin->value = std::max(0, coin->value - selectionPrice);
     for (int i = 0; i < Food::FOOD_NUM; ++i) {
         r.foodInPot[i] = selection[i];
         r.foodChosen[i] = r.foodInPot[i];
@@ -1622,7 +1652,8 @@ void GameMan::OdenMenuTerm() {
 }
 
 void GameMan::ReleaseOdenWindows() {
-    for (FontWindow* window : odenWindows) delete window;
+    for (FontWindow* window : odenWindows)
+        delete window;
     odenWindows.clear();
 }
 
@@ -1738,7 +1769,8 @@ void GameMan::GuestMenuInit() {
     // The panel is shown again for every profile, so its button must not switch itself off.
     if (ControlButton* close = kivro::Util::createButton("system/btn07_01.png")) {
         close->setPosition(0, -380);
-        close->addTouchUpInside([this](Ref* sender, ControlEvent event) { ButtonBackHandler(sender, event); });
+        close->addTouchUpInside(
+            [this](Ref* sender, ControlEvent event) { ButtonBackHandler(sender, event); });
         profilePanel->addChild(close, 3);
     }
     profilePanel->setVisible(false);
@@ -1770,10 +1802,14 @@ void GameMan::GuestMenuTerm() {
     profilePanel = nullptr;
     profileTabs = nullptr;
     profileContent = nullptr;
-    for (auto& tab : tabButtons) tab = nullptr;
-    for (auto& layer : tabLayers) layer = nullptr;
-    for (auto& cell : guestCells) cell = nullptr;
-    for (auto& items : tabItems) items.clear();
+    for (auto& tab : tabButtons)
+        tab = nullptr;
+    for (auto& layer : tabLayers)
+        layer = nullptr;
+    for (auto& cell : guestCells)
+        cell = nullptr;
+    for (auto& items : tabItems)
+        items.clear();
 }
 
 //-----------------------------------------------------------------------------
@@ -1840,20 +1876,22 @@ void GameMan::GuestPersonalMenuInit(int guest) {
     if (r.endingOpen[guest]) {
         if (ControlButton* replay = kivro::Util::createButton("system/btn13.png")) {
             replay->setPosition(172, -264);
-            replay->addTouchUpInside([this](Ref* sender, ControlEvent event) { ButtonEndingHandler(sender, event); });
+            replay->addTouchUpInside(
+                [this](Ref* sender, ControlEvent event) { ButtonEndingHandler(sender, event); });
             tabLayers[0]->addChild(replay);
         }
     }
 
     // Rows by rank; a text not collected yet keeps its place with a placeholder.
-    for (auto& items : tabItems) items.clear();
+    for (auto& items : tabItems)
+        items.clear();
     for (const BalloonData* d = BalloonMan::GetBalloonDataArray(guest); d && d->id != 0; ++d) {
         if (d->rank < 0 || d->rank > 2) continue;
         int t = d->rank + 1, i = d->GetIndex();
         std::vector<Sprite*>& items = tabItems[t - 1];
         bool collected = r.textCount[guest][i] >= 1;
-        AddListRow(tabLayers[t], items, TAB_TOP, "system/nulltext01.png", d, collected, !r.textRead[guest][i], -60, 0,
-                   1);
+        AddListRow(tabLayers[t], items, TAB_TOP, "system/nulltext01.png", d, collected, !r.textRead[guest][i],
+                   -60, 0, 1);
         if (!collected) continue;
         float y = ListRowY(TAB_TOP, int(items.size()) - 1);
         if (Sprite* count = Sprite::create("system/count.png")) {
@@ -1877,8 +1915,10 @@ void GameMan::GuestPersonalMenuTerm() {
     if (profilePanel) profilePanel->setVisible(false);
     if (profileTabs) profileTabs->removeAllChildren();
     if (profileContent) profileContent->removeAllChildren();
-    for (auto& layer : tabLayers) layer = nullptr;
-    for (auto& items : tabItems) items.clear();
+    for (auto& layer : tabLayers)
+        layer = nullptr;
+    for (auto& items : tabItems)
+        items.clear();
     profileGuest = -1;
     scrollVelocity = engine::Vec2::ZERO;
     if (arrowUp) arrowUp->setVisible(false);
@@ -1953,7 +1993,8 @@ FontWindow* GameMan::CreateTextPropertyWindow(int textId) {
     const BalloonData* text = BalloonMan::GetBalloonData(textId);
     if (!text) return nullptr;
     int level = 0;
-    while (level < 3 && !text->feel[level]) ++level;
+    while (level < 3 && !text->feel[level])
+        ++level;
     FontWindow* window = CreateGuestPropertyBaseWindow(text->GetGuest(), level, nullptr);
     if (engine::Sprite* icon = CreateTextIcon(text)) {
         icon->setPosition(-216, 72);
@@ -2040,7 +2081,8 @@ void GameMan::OyajiMenuInit() {
     // The last row may come up to just above the ad banner at the bottom.
     GLView* view = Director::getInstance()->getOpenGLView();
     float scaleY = view && view->getScaleY() > 0 ? view->getScaleY() : 1;
-    scrollLimit = int(float(scrollLimit) - (960 - kivro::KivroCore::getInstance()->getAdBannerHeight() / scaleY - 72));
+    scrollLimit =
+        int(float(scrollLimit) - (960 - kivro::KivroCore::getInstance()->getAdBannerHeight() / scaleY - 72));
     if (scrollLimit < 0) scrollLimit = 0;
     if (arrowUp) arrowUp->setPosition(288, 320);
     CullOwnerRows();
@@ -2061,7 +2103,9 @@ void GameMan::CullOwnerRows() {
         if (child->getTag() != TAG_TAB_ROW) continue;
         engine::Rect box = child->getBoundingBox();
         auto [it, added] = rows.emplace(rowOf(child), std::make_pair(box.getMinY(), box.getMaxY()));
-        if (!added) it->second = {std::min(it->second.first, box.getMinY()), std::max(it->second.second, box.getMaxY())};
+        if (!added)
+            it->second = {std::min(it->second.first, box.getMinY()),
+                          std::max(it->second.second, box.getMaxY())};
     }
     for (engine::Node* child : menuContent->getChildren()) {
         if (child->getTag() != TAG_TAB_ROW) continue;
@@ -2102,7 +2146,8 @@ void GameMan::OyajiTextInit(int textId) {
     DropStalePropertyWindow("OyajiTextInit");
     const BalloonData* text = BalloonMan::GetBalloonData(textId);
     if (text && OpenTextView(WINDOW_OYAJI_TEXT, textId, MENU_OYAJI_TEXT)) {
-        if (record && text->ownerLine >= 1 && text->ownerLine <= 40) record->data.ownerLineRead[text->ownerLine - 1] = 1;
+        if (record && text->ownerLine >= 1 && text->ownerLine <= 40)
+            record->data.ownerLineRead[text->ownerLine - 1] = 1;
         UpdateNewOyaji();
     }
     if (arrowUp) arrowUp->setVisible(false);
@@ -2145,7 +2190,8 @@ void GameMan::SettingMenuInit() {
     for (int tag = TAG_SWITCH_BGM; tag <= TAG_CREDIT; ++tag) {
         int k = tag - TAG_SWITCH_BGM;
         bool isSwitch = tag <= TAG_SWITCH_PUSH;
-        ControlButton* button = kivro::Util::createButton(isSwitch ? switchPicture(state[k]) : "system/btn12.png");
+        ControlButton* button =
+            kivro::Util::createButton(isSwitch ? switchPicture(state[k]) : "system/btn12.png");
         settingButtons[k] = button;
         if (!button) continue;
         button->setPosition(isSwitch ? 168 : 148, 218 - 120.0f * float(k));
@@ -2165,7 +2211,8 @@ void GameMan::SettingMenuInit() {
 void GameMan::SettingMenuTerm() {
     bannerIndex = -1;
     settingIndicators.clear();
-    for (auto& button : settingButtons) button = nullptr;
+    for (auto& button : settingButtons)
+        button = nullptr;
     DestroyMenuLayer();
     PopMenu();
 }
@@ -2215,10 +2262,12 @@ void GameMan::SettingHandler(engine::Ref* sender, engine::ControlEvent) {
         PlaySE("SE_Tap_Fix.ogg");
         CreditInit();
         return;
-    default: return;
+    default:
+        return;
     }
     setNormalBackground(button, switchPicture(on));
-    if (engine::Sprite* indicator = GetSettingIndicator(tag - TAG_SWITCH_BGM)) indicator->setTexture(indicatorPicture(on));
+    if (engine::Sprite* indicator = GetSettingIndicator(tag - TAG_SWITCH_BGM))
+        indicator->setTexture(indicatorPicture(on));
     // After the change, so that switching effects off is silent.
     PlaySE("SE_Tap_Fix.ogg");
     core->SaveConfig();
@@ -2261,8 +2310,9 @@ void GameMan::HelpTerm() {
     paging = false;
     if (helpStrip) {
         // It slides out from wherever it is and removes itself.
-        helpStrip->runAction(engine::Sequence::create(
-            engine::MoveTo::create(0.25f, engine::Vec2((1 - pageCount) * 640.0f, 0)), engine::RemoveSelf::create()));
+        helpStrip->runAction(
+            engine::Sequence::create(engine::MoveTo::create(0.25f, engine::Vec2((1 - pageCount) * 640.0f, 0)),
+                                     engine::RemoveSelf::create()));
         helpStrip = nullptr;
     }
     PopMenu();
@@ -2270,7 +2320,8 @@ void GameMan::HelpTerm() {
         // The first pot is on the house.
         PlayerRecordData& r = record->data;
         r.firstPlay = 0;
-        for (int i = 0; i < 18; ++i) r.foodInPot[i] = r.foodChosen[i];
+        for (int i = 0; i < 18; ++i)
+            r.foodInPot[i] = r.foodChosen[i];
         r.potTime = POT_FULL_TIME;
         UpdatePotSprite();
         if (adDelegate) adDelegate->ShowAd();
@@ -2371,7 +2422,8 @@ void GameMan::EndingInit(int guest) {
     y -= 36;
     if (ControlButton* close = kivro::Util::createButton("system/btn07_01.png")) {
         close->setPosition(0, y);
-        close->addTouchUpInside([this](Ref* sender, ControlEvent event) { ButtonBackHandler(sender, event); });
+        close->addTouchUpInside(
+            [this](Ref* sender, ControlEvent event) { ButtonBackHandler(sender, event); });
         endingLayer->addChild(close);
     }
     y -= 36;
@@ -2395,7 +2447,8 @@ void GameMan::StartEndingRoll() {
     dragging = false;
     float left = float(scrollLimit) - endingLayer->getPositionY();
     if (left <= 0) return;
-    endingLayer->runAction(engine::MoveTo::create(left / ENDING_ROLL_SPEED, engine::Vec2(0, float(scrollLimit))));
+    endingLayer->runAction(
+        engine::MoveTo::create(left / ENDING_ROLL_SPEED, engine::Vec2(0, float(scrollLimit))));
 }
 
 bool GameMan::IsEndingRolling() const {

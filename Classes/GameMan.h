@@ -173,7 +173,7 @@ public:
         Z_CHECKOUT = 600,
         Z_GREETING = 700,
         Z_METER = 800,
-        Z_GAUGE = 801, // the gauge, the money counter, and the flying coins on the game layer
+        Z_GAUGE = 801,    // the gauge, the money counter, and the flying coins on the game layer
         Z_GAME_MAN = 900, // GameMan itself on the game layer
         Z_MENU_LAYER = 900,
         Z_NOTICE = 900,
@@ -272,7 +272,9 @@ public:
     engine::ControlButton* GetTabButton(int j) const { return j >= 0 && j < 4 ? tabButtons[j] : nullptr; }
     engine::Node* GetTabLayer(int t) const { return t >= 0 && t < 4 ? tabLayers[t] : nullptr; }
     // Rows of tab t (1..3), a null entry for each text not collected yet.
-    const std::vector<engine::Sprite*>& GetTabItems(int t) const { return tabItems[t >= 1 && t <= 3 ? t - 1 : 0]; }
+    const std::vector<engine::Sprite*>& GetTabItems(int t) const {
+        return tabItems[t >= 1 && t <= 3 ? t - 1 : 0];
+    }
     int GetCurrentTab() const { return currentTab; }
     int GetProfileGuest() const { return profileGuest; }
     // The record opened by a tap on row `row` of tab t: the row-th record of rank

@@ -141,7 +141,8 @@ void GameScene::Build() {
     events->addEventListenerWithSceneGraphPriority(keys, this);
 
     exitOverlay = DrawNode::create();
-    std::vector<Vec2> corners = {Vec2(-W / 2, -H / 2), Vec2(W / 2, -H / 2), Vec2(W / 2, H / 2), Vec2(-W / 2, H / 2)};
+    std::vector<Vec2> corners = {Vec2(-W / 2, -H / 2), Vec2(W / 2, -H / 2), Vec2(W / 2, H / 2),
+                                 Vec2(-W / 2, H / 2)};
     exitOverlay->drawPolygon(corners, Color4F(0, 0, 0, 0.75f), 0, Color4F(0, 0, 0, 0));
     addChild(exitOverlay, EXIT_Z);
     exitOverlay->setVisible(false);
@@ -194,11 +195,21 @@ void GameScene::ShowExit(bool shown) {
     reorderChild(exitOverlay, shown ? EXIT_Z_SHOWN : EXIT_Z);
 }
 
-void GameScene::Button01Handler(Ref*, ControlEvent) { OpenMenu(GameMan::MENU_SIIRE); }
-void GameScene::Button02Handler(Ref*, ControlEvent) { OpenMenu(GameMan::MENU_ODEN); }
-void GameScene::Button03Handler(Ref*, ControlEvent) { OpenMenu(GameMan::MENU_GUEST); }
-void GameScene::Button04Handler(Ref*, ControlEvent) { OpenMenu(GameMan::MENU_OYAJI); }
-void GameScene::ButtonSettingHandler(Ref*, ControlEvent) { OpenMenu(GameMan::MENU_SETTING); }
+void GameScene::Button01Handler(Ref*, ControlEvent) {
+    OpenMenu(GameMan::MENU_SIIRE);
+}
+void GameScene::Button02Handler(Ref*, ControlEvent) {
+    OpenMenu(GameMan::MENU_ODEN);
+}
+void GameScene::Button03Handler(Ref*, ControlEvent) {
+    OpenMenu(GameMan::MENU_GUEST);
+}
+void GameScene::Button04Handler(Ref*, ControlEvent) {
+    OpenMenu(GameMan::MENU_OYAJI);
+}
+void GameScene::ButtonSettingHandler(Ref*, ControlEvent) {
+    OpenMenu(GameMan::MENU_SETTING);
+}
 
 void GameScene::ButtonYesHandler(Ref*, ControlEvent) {
     Director::getInstance()->end();

@@ -20,20 +20,26 @@ const float Guest::STAY_TIME_LIMIT[4] = {10800, 10800, 10800, 10800};
 const Vec2 Guest::SEAT_POS[3] = {Vec2(24, -184), Vec2(-160, -184), Vec2(208, -184)};
 Texture2D* Guest::_texture[4] = {};
 
-#define GUEST_FILES(n) "chara/ch1_" n "_01.png", "chara/ch1_" n "_02.png", "chara/ch1_" n "_03.png", "chara/ch1_" n "_04.png"
+#define GUEST_FILES(n)                                                                                       \
+    "chara/ch1_" n "_01.png", "chara/ch1_" n "_02.png", "chara/ch1_" n "_03.png", "chara/ch1_" n "_04.png"
 const char* const Guest::GUEST_FILE_NAMES[48] = {
-    GUEST_FILES("01"), GUEST_FILES("02"), GUEST_FILES("03"), GUEST_FILES("04"), GUEST_FILES("05"), GUEST_FILES("06"),
-    GUEST_FILES("07"), GUEST_FILES("08"), GUEST_FILES("09"), GUEST_FILES("10"), GUEST_FILES("11"), GUEST_FILES("12"),
+    GUEST_FILES("01"), GUEST_FILES("02"), GUEST_FILES("03"), GUEST_FILES("04"),
+    GUEST_FILES("05"), GUEST_FILES("06"), GUEST_FILES("07"), GUEST_FILES("08"),
+    GUEST_FILES("09"), GUEST_FILES("10"), GUEST_FILES("11"), GUEST_FILES("12"),
 };
 #undef GUEST_FILES
 
-static PlayerRecordData& Rec() { return GameMan::GetInstance()->GetPlayerRecord()->data; }
+static PlayerRecordData& Rec() {
+    return GameMan::GetInstance()->GetPlayerRecord()->data;
+}
 
 // ---- static lookups ---------------------------------------------------------
 
 void Guest::Init() {
-    static const char* const sheets[4] = {"chara/ch2_01.png", "chara/ch2_02.png", "chara/ch2_03.png", "chara/ch4.png"};
-    for (int i = 0; i < 4; ++i) _texture[i] = TextureCache::getInstance()->addImage(sheets[i]);
+    static const char* const sheets[4] = {"chara/ch2_01.png", "chara/ch2_02.png", "chara/ch2_03.png",
+                                          "chara/ch4.png"};
+    for (int i = 0; i < 4; ++i)
+        _texture[i] = TextureCache::getInstance()->addImage(sheets[i]);
 }
 
 static const char* profile(int g, int column) {
@@ -41,10 +47,18 @@ static const char* profile(int g, int column) {
     return GUEST_PROFILES[g][column];
 }
 
-const char* Guest::GetName(int g) { return profile(g, PROFILE_NAME); }
-const char* Guest::GetIntro(int g) { return profile(g, PROFILE_INTRO); }
-const char* Guest::GetAppear(int g) { return profile(g, PROFILE_APPEAR); }
-const char* Guest::GetCheck(int g) { return profile(g, PROFILE_CHECK); }
+const char* Guest::GetName(int g) {
+    return profile(g, PROFILE_NAME);
+}
+const char* Guest::GetIntro(int g) {
+    return profile(g, PROFILE_INTRO);
+}
+const char* Guest::GetAppear(int g) {
+    return profile(g, PROFILE_APPEAR);
+}
+const char* Guest::GetCheck(int g) {
+    return profile(g, PROFILE_CHECK);
+}
 
 const char* Guest::GetGuestFileName(int g, int feel) {
     if (g < 0 || g >= GUEST_COUNT) return nullptr;
@@ -143,13 +157,19 @@ void Guest::SetStatus(int status) {
     _status = status;
     InitSprite();
     switch (status) {
-    case GUEST_FADE_IN: SetOpacity(*_phaseTime); break;
-    case GUEST_SEATED: SetOpacity(1); break;
+    case GUEST_FADE_IN:
+        SetOpacity(*_phaseTime);
+        break;
+    case GUEST_SEATED:
+        SetOpacity(1);
+        break;
     case GUEST_CHECKOUT:
         _status = GUEST_SEATED;
         SetOpacity(1);
         break;
-    case GUEST_FADE_OUT: SetOpacity(1 - *_phaseTime); break;
+    case GUEST_FADE_OUT:
+        SetOpacity(1 - *_phaseTime);
+        break;
     default:
         // Gone, or a status no visit has: the guest leaves no picture.
         _status = GUEST_GONE;
@@ -167,9 +187,13 @@ void Guest::Exit() {
     *_phaseTime = 0;
 }
 
-bool Guest::IsExit() const { return IsExit(Rec()); }
+bool Guest::IsExit() const {
+    return IsExit(Rec());
+}
 
-bool Guest::IsTimeUp() const { return IsTimeUp(Rec()); }
+bool Guest::IsTimeUp() const {
+    return IsTimeUp(Rec());
+}
 
 bool Guest::IsTimeUp(const PlayerRecordData& r) const {
     int level = GetRegularLevel(r.guestPoints[_guestIndex]);

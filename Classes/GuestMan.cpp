@@ -11,7 +11,8 @@
 using namespace engine;
 
 // exclusive flags by guest 0..11
-#define EX(...) {__VA_ARGS__}
+#define EX(...)                                                                                              \
+    { __VA_ARGS__ }
 const GuestAppearTable GUEST_APPEAR_TABLE[12] = {
     {0, {1, 3}, EX(1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0), 100},
     {1, {4, 5}, EX(1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0), 100},
@@ -28,11 +29,15 @@ const GuestAppearTable GUEST_APPEAR_TABLE[12] = {
 };
 #undef EX
 
-static PlayerRecordData& Rec() { return GameMan::GetInstance()->GetPlayerRecord()->data; }
+static PlayerRecordData& Rec() {
+    return GameMan::GetInstance()->GetPlayerRecord()->data;
+}
 
 GuestMan::GuestMan() = default;
 
-GuestMan::~GuestMan() { Destroy(); }
+GuestMan::~GuestMan() {
+    Destroy();
+}
 
 void GuestMan::Init() {
     PlayerRecordData& r = Rec();
@@ -69,7 +74,9 @@ void GuestMan::Update(float dt) {
     }
 }
 
-void GuestMan::UpdateImpl(float dt) { UpdateImpl(dt, GuestStepContext::Current()); }
+void GuestMan::UpdateImpl(float dt) {
+    UpdateImpl(dt, GuestStepContext::Current());
+}
 
 void GuestMan::UpdateImpl(float dt, const GuestStepContext& step) {
     PlayerRecordData& r = *step.record;

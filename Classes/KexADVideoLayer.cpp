@@ -50,7 +50,8 @@ void KexADVideoLayer::initBack() {
 void KexADVideoLayer::initbtn() {
     Size visible = Director::getInstance()->getVisibleSize();
     auto* accept = MenuItemImage::create("KexShowADOff.png", "KexShowADOn.png", [this](Ref*) { Accept(); });
-    auto* decline = MenuItemImage::create("KexNoShowADOff.png", "KexNoShowADOn.png", [this](Ref*) { Decline(); });
+    auto* decline =
+        MenuItemImage::create("KexNoShowADOff.png", "KexNoShowADOn.png", [this](Ref*) { Decline(); });
     if (!accept || !decline) return;
     accept->setPosition(visible.width / 2 - 140, visible.height / 2 - 145);
     decline->setPosition(visible.width / 2 + 140, visible.height / 2 - 145);

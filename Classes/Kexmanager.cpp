@@ -43,7 +43,8 @@ extern "C" void initKexmanager(Kexmanager* manager) {
     mKexmanager = manager;
 }
 
-extern "C" JNIEXPORT void JNICALL Java_vostrel_KivroMainActivity_KexCallC(JNIEnv* env, jobject caller, jint code) {
+extern "C" JNIEXPORT void JNICALL Java_vostrel_KivroMainActivity_KexCallC(JNIEnv* env, jobject caller,
+                                                                          jint code) {
     (void)env;
     (void)caller;
     // A phone's activity calls on its UI thread; the code is handled on the engine's, checks included.
@@ -79,7 +80,8 @@ void Kexmanager::JavaCallBack(int code) {
         break;
     case 50:
         // The platform's own quit: save as going to the background does, then end.
-        if (engine::Application* app = engine::Application::getInstance()) app->applicationDidEnterBackground();
+        if (engine::Application* app = engine::Application::getInstance())
+            app->applicationDidEnterBackground();
         engine::Director::getInstance()->end();
         break;
     case 98:

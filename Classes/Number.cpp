@@ -7,7 +7,9 @@
 
 using namespace engine;
 
-Number* Number::create() { return makeAutoreleased<Number>(); }
+Number* Number::create() {
+    return makeAutoreleased<Number>();
+}
 
 void Number::Init(int d, Texture2D* texture, const Rect& rect) {
     if (d < 0 || d > 9) return;

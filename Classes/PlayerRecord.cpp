@@ -140,7 +140,8 @@ void PlayerRecord::Repair() {
 
     for (int g = 0; g < GUEST_COUNT; ++g) {
         if (d.guestPoints[g] > COUNT_MAX) {
-            engine::log("savedata: guest %d points %d out of range, set to %d", g, d.guestPoints[g], COUNT_MAX);
+            engine::log("savedata: guest %d points %d out of range, set to %d", g, d.guestPoints[g],
+                        COUNT_MAX);
             d.guestPoints[g] = COUNT_MAX;
         }
     }
@@ -159,7 +160,8 @@ void PlayerRecord::Repair() {
         if (d.seatTalksLeft[s] > TALKS_LEFT_MAX || d.seatTalksLeft[s] < -COUNT_MAX) {
             int32_t was = d.seatTalksLeft[s];
             d.seatTalksLeft[s] = d.seatTalksLeft[s] > 0 ? TALKS_LEFT_MAX : 0;
-            engine::log("savedata: seat %d talks left %d out of range, set to %d", s, was, d.seatTalksLeft[s]);
+            engine::log("savedata: seat %d talks left %d out of range, set to %d", s, was,
+                        d.seatTalksLeft[s]);
         }
         if (d.seatTalkCount[s] < 0 || d.seatTalkCount[s] > COUNT_MAX) {
             engine::log("savedata: seat %d talk count %d out of range, set to 0", s, d.seatTalkCount[s]);

@@ -118,7 +118,8 @@ void Title::TitleShown() {
     _touchListener->setSwallowTouches(true);
     _touchListener->onTouchBegan = [](Touch*, Event*) { return true; };
     _touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touchListener,
+                                                                                          this);
 }
 
 Rect Title::GetTapTapRect() const {
@@ -147,14 +148,16 @@ void Title::onKeyReleased(KeyCode key, Event*) {
     }
     _exitLayer->setVisible(!_exitLayer->isVisible());
     if (_exitLayer->isVisible()) {
-        for (Node* child : _exitLayer->getChildren()) child->setOpacity(0);
+        for (Node* child : _exitLayer->getChildren())
+            child->setOpacity(0);
         adBaseIntestitialClosed();
     }
 }
 
 void Title::adBaseIntestitialClosed() {
     if (!_exitLayer) return;
-    for (Node* child : _exitLayer->getChildren()) child->runAction(FadeIn::create(0.25f));
+    for (Node* child : _exitLayer->getChildren())
+        child->runAction(FadeIn::create(0.25f));
 }
 
 void Title::ButtonYesHandler(Ref*, ControlEvent) {

@@ -18,12 +18,15 @@ enum class KeyType { INT, NUMBER, BOOL, STRING, LIST };
 
 const std::map<std::string, KeyType>& stateKeys() {
     static const std::map<std::string, KeyType> keys = {
-        {"scene", KeyType::STRING},        {"money", KeyType::INT},         {"foodCount", KeyType::INT},
-        {"firstPlay", KeyType::INT},       {"potTime", KeyType::NUMBER},    {"seated", KeyType::INT},
-        {"balloons", KeyType::INT},        {"uiState", KeyType::INT},       {"currentMenu", KeyType::INT},
-        {"menuDepth", KeyType::INT},       {"windowRequests", KeyType::INT}, {"windowShown", KeyType::BOOL},
-        {"endingShown", KeyType::BOOL},    {"ownerNew", KeyType::BOOL},     {"guestsMet", KeyType::INT},
-        {"textsCollected", KeyType::INT},  {"endingsOpen", KeyType::INT},   {"platformMessages", KeyType::LIST},
+        {"scene", KeyType::STRING},       {"money", KeyType::INT},
+        {"foodCount", KeyType::INT},      {"firstPlay", KeyType::INT},
+        {"potTime", KeyType::NUMBER},     {"seated", KeyType::INT},
+        {"balloons", KeyType::INT},       {"uiState", KeyType::INT},
+        {"currentMenu", KeyType::INT},    {"menuDepth", KeyType::INT},
+        {"windowRequests", KeyType::INT}, {"windowShown", KeyType::BOOL},
+        {"endingShown", KeyType::BOOL},   {"ownerNew", KeyType::BOOL},
+        {"guestsMet", KeyType::INT},      {"textsCollected", KeyType::INT},
+        {"endingsOpen", KeyType::INT},    {"platformMessages", KeyType::LIST},
     };
     return keys;
 }
@@ -143,7 +146,8 @@ Script parseScript(const std::string& text, const std::string& name) {
             c.frames = 1;
         } else if (cmd == "code") {
             c.kind = ScriptCommand::CODE;
-            ok = numbers(1, false) && c.numbers[0] == std::floor(c.numbers[0]) && std::fabs(c.numbers[0]) < 2147483648.0;
+            ok = numbers(1, false) && c.numbers[0] == std::floor(c.numbers[0]) &&
+                 std::fabs(c.numbers[0]) < 2147483648.0;
             c.frames = 1;
         } else if (cmd == "shot" || cmd == "dump") {
             c.kind = cmd == "shot" ? ScriptCommand::SHOT : ScriptCommand::DUMP;
@@ -164,7 +168,8 @@ Script parseScript(const std::string& text, const std::string& name) {
             c.op = t[2];
             static const char* const OPS[] = {"==", "!=", "<", "<=", ">", ">=", "has"};
             bool knownOp = false;
-            for (const char* op : OPS) knownOp = knownOp || c.op == op;
+            for (const char* op : OPS)
+                knownOp = knownOp || c.op == op;
             if (!knownOp) {
                 fail("unknown operator '" + c.op + "'");
                 return script;
@@ -239,8 +244,8 @@ bool ScriptPlayer::expect(const ScriptCommand& c) {
     SessionState s = _driver.state();
     std::string json = toJson(s);
     auto fail = [&](const std::string& actual) {
-        std::fprintf(stderr, "%s:%d: expect failed: %s %s %s (%s is %s)\n", _name.c_str(), c.line, c.text.c_str(),
-                     c.op.c_str(), describe(c).c_str(), c.text.c_str(), actual.c_str());
+        std::fprintf(stderr, "%s:%d: expect failed: %s %s %s (%s is %s)\n", _name.c_str(), c.line,
+                     c.text.c_str(), c.op.c_str(), describe(c).c_str(), c.text.c_str(), actual.c_str());
         return false;
     };
     if (c.text == "platformMessages") {
@@ -262,20 +267,27 @@ bool ScriptPlayer::expect(const ScriptCommand& c) {
         bool eq = v == c.flag;
         return (c.op == "==" ? eq : !eq) || fail(v ? "true" : "false");
     }
-    const std::map<std::string, double> numbers = {
-        {"money", s.money},           {"foodCount", s.foodCount},     {"firstPlay", s.firstPlay},
-        {"potTime", s.potTime},       {"seated", s.seated},           {"balloons", s.balloons},
-        {"uiState", s.uiState},       {"currentMenu", s.currentMenu}, {"menuDepth", s.menuDepth},
-        {"windowRequests", s.windowRequests}, {"guestsMet", s.guestsMet},
-        {"textsCollected", s.textsCollected}, {"endingsOpen", s.endingsOpen}};
+    const std::map<std::string, double> numbers = {{"money", s.money},
+                                                   {"foodCount", s.foodCount},
+                                                   {"firstPlay", s.firstPlay},
+                                                   {"potTime", s.potTime},
+                                                   {"seated", s.seated},
+                                                   {"balloons", s.balloons},
+                                                   {"uiState", s.uiState},
+                                                   {"currentMenu", s.currentMenu},
+                                                   {"menuDepth", s.menuDepth},
+                                                   {"windowRequests", s.windowRequests},
+                                                   {"guestsMet", s.guestsMet},
+                                                   {"textsCollected", s.textsCollected},
+                                                   {"endingsOpen", s.endingsOpen}};
     double v = numbers.at(c.text);
     // Compared as the dump writes it (a float record field widened to double).
-    bool met = c.op == "==" ? v == c.number
-             : c.op == "!=" ? v != c.number
-             : c.op == "<"  ? v < c.number
-             : c.op == "<=" ? v <= c.number
-             : c.op == ">"  ? v > c.number
-                            : v >= c.number;
+    bool met = c.op == "=="   ? v == c.number
+               : c.op == "!=" ? v != c.number
+               : c.op == "<"  ? v < c.number
+               : c.op == "<=" ? v <= c.number
+               : c.op == ">"  ? v > c.number
+                              : v >= c.number;
     if (met) return true;
     std::ostringstream o;
     o.precision(15);

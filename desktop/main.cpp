@@ -160,7 +160,8 @@ int main(int argc, char** argv) {
         int rc = 0;
         if (!flags.script.empty()) {
             oden::ScriptPlayer player(script, driver, flags.script);
-            while (!g_stop && player.next()) driver.frame();
+            while (!g_stop && player.next())
+                driver.frame();
             rc = player.result();
             if (g_stop && !driver.ended()) driver.quit();
         } else {

@@ -19,7 +19,8 @@ const std::string& boot() {
     static std::string dir;
     if (!dir.empty()) return dir;
     // ODEN_FUZZ_LOG=1 shows the game's log, to see what a crashing input did.
-    if (!std::getenv("ODEN_FUZZ_LOG")) engine::setLogSink([](const std::string&, const std::string&) {}, true);
+    if (!std::getenv("ODEN_FUZZ_LOG"))
+        engine::setLogSink([](const std::string&, const std::string&) {}, true);
     std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     std::string pattern = base + "/oden-fuzz-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());

@@ -10,13 +10,13 @@
 #include "GameMan.h"
 #include "PlayerRecord.h"
 
-#include "engine/Ref.h"
 #include "engine/ActionManager.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/GLView.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 
@@ -48,7 +48,8 @@ double startTime(const PlayerRecordData& loaded) {
 void swipeAcross(int id, float y) {
     auto* d = Director::getInstance()->getEventDispatcher();
     d->dispatchTouch(TouchPhase::BEGAN, id, Vec2(0, y));
-    for (float x = 40; x <= 640; x += 40) d->dispatchTouch(TouchPhase::MOVED, id, Vec2(x, y));
+    for (float x = 40; x <= 640; x += 40)
+        d->dispatchTouch(TouchPhase::MOVED, id, Vec2(x, y));
     d->dispatchTouch(TouchPhase::ENDED, id, Vec2(640, y));
 }
 
@@ -63,8 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
     KeyValueStore* store = KeyValueStore::getInstance();
     if (store->getPath().empty()) store->open(dir + "store.sqlite");
-    if (size >= 4) store->setIntegerForKey("version", version);
-    else store->deleteValueForKey("version");
+    if (size >= 4)
+        store->setIntegerForKey("version", version);
+    else
+        store->deleteValueForKey("version");
     store->setDataForKey("savedata", record, recordSize);
     store->flush();
 
@@ -90,9 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     GameMan* game = GameMan::GetInstance();
     game->Setup(layer, nullptr);
     Clock::setFixed(startTime(game->GetPlayerRecord()->data));
-    layer->schedule([](float dt) {
-        if (GameMan::IsAlive()) GameMan::GetInstance()->Update(dt);
-    }, 0, "game");
+    layer->schedule(
+        [](float dt) {
+            if (GameMan::IsAlive()) GameMan::GetInstance()->Update(dt);
+        },
+        0, "game");
 
     for (int frame = 1; frame <= FRAMES; ++frame) {
         Clock::advance(FRAME_DT);

@@ -1,5 +1,8 @@
 #include "GameTexts.h"
 
+// Text and data tables, laid out by hand.
+// clang-format off
+
 // Shown in the ingredient detail window under the ingredient's name;
 // three lines each.
 const char* const FOOD_DESCRIPTIONS[FOOD_DESCRIPTION_COUNT] = {
@@ -40,3 +43,4 @@ const char* const FOOD_DESCRIPTIONS[FOOD_DESCRIPTION_COUNT] = {
     // 17 龙虾
     "整只龙虾放进锅里一起煮，\n是关东煮界的奢华巅峰。\n一年能吃上一次就好。",
 };
+// clang-format on

@@ -1,5 +1,8 @@
 #include "GuestWriting.h"
 
+// Text and data tables, laid out by hand.
+// clang-format off
+
 // Guest 0: 女孩
 
 static constexpr const char* PROFILE[4] = {
@@ -103,3 +106,4 @@ static constexpr StoryRow ROWS[] = {
 };
 
 constexpr GuestWriting<30> GUEST00_WRITING = MakeGuestWriting(PROFILE, ROWS);
+// clang-format on

@@ -1,5 +1,8 @@
 #include "GuestWriting.h"
 
+// Text and data tables, laid out by hand.
+// clang-format off
+
 // Guest 1: 青年
 
 static constexpr const char* PROFILE[4] = {
@@ -100,3 +103,4 @@ static constexpr StoryRow ROWS[] = {
 };
 
 constexpr GuestWriting<29> GUEST01_WRITING = MakeGuestWriting(PROFILE, ROWS);
+// clang-format on

@@ -1,5 +1,8 @@
 #include "GuestWriting.h"
 
+// Text and data tables, laid out by hand.
+// clang-format off
+
 // Guest 2: 没用的老伯
 
 static constexpr const char* PROFILE[4] = {
@@ -94,3 +97,4 @@ static constexpr StoryRow ROWS[] = {
 };
 
 constexpr GuestWriting<27> GUEST02_WRITING = MakeGuestWriting(PROFILE, ROWS);
+// clang-format on

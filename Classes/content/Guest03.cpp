@@ -1,5 +1,8 @@
 #include "GuestWriting.h"
 
+// Text and data tables, laid out by hand.
+// clang-format off
+
 // Guest 3: 课长
 
 static constexpr const char* PROFILE[4] = {
@@ -73,3 +76,4 @@ static constexpr StoryRow ROWS[] = {
 };
 
 constexpr GuestWriting<20> GUEST03_WRITING = MakeGuestWriting(PROFILE, ROWS);
+// clang-format on

@@ -1,5 +1,8 @@
 #include "GuestWriting.h"
 
+// Text and data tables, laid out by hand.
+// clang-format off
+
 // Guest 4: 新进社员
 
 static constexpr const char* PROFILE[4] = {
@@ -73,3 +76,4 @@ static constexpr StoryRow ROWS[] = {
 };
 
 constexpr GuestWriting<20> GUEST04_WRITING = MakeGuestWriting(PROFILE, ROWS);
+// clang-format on

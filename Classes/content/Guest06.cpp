@@ -1,5 +1,8 @@
 #include "GuestWriting.h"
 
+// Text and data tables, laid out by hand.
+// clang-format off
+
 // Guest 6: 女强人太太
 
 static constexpr const char* PROFILE[4] = {
@@ -79,3 +82,4 @@ static constexpr StoryRow ROWS[] = {
 };
 
 constexpr GuestWriting<22> GUEST06_WRITING = MakeGuestWriting(PROFILE, ROWS);
+// clang-format on

@@ -1,5 +1,8 @@
 #include "GuestWriting.h"
 
+// Text and data tables, laid out by hand.
+// clang-format off
+
 // Guest 8: 家庭主妇
 
 static constexpr const char* PROFILE[4] = {
@@ -100,3 +103,4 @@ static constexpr StoryRow ROWS[] = {
 };
 
 constexpr GuestWriting<29> GUEST08_WRITING = MakeGuestWriting(PROFILE, ROWS);
+// clang-format on

@@ -1,5 +1,8 @@
 #include "GuestWriting.h"
 
+// Text and data tables, laid out by hand.
+// clang-format off
+
 // Guest 9: 存在感薄的少女
 
 static constexpr const char* PROFILE[4] = {
@@ -88,3 +91,4 @@ static constexpr StoryRow ROWS[] = {
 };
 
 constexpr GuestWriting<25> GUEST09_WRITING = MakeGuestWriting(PROFILE, ROWS);
+// clang-format on

@@ -1,5 +1,8 @@
 #include "GuestWriting.h"
 
+// Text and data tables, laid out by hand.
+// clang-format off
+
 // Guest 11: 上进青年
 
 static constexpr const char* PROFILE[4] = {
@@ -85,3 +88,4 @@ static constexpr StoryRow ROWS[] = {
 };
 
 constexpr GuestWriting<24> GUEST11_WRITING = MakeGuestWriting(PROFILE, ROWS);
+// clang-format on

@@ -16,8 +16,7 @@ struct StoryRow {
     const char* text;
 };
 
-template <std::size_t N>
-struct GuestWriting {
+template <std::size_t N> struct GuestWriting {
     const char* profile[4];
     const char* teasers[N];
     const char* titles[N];
@@ -27,18 +26,16 @@ struct GuestWriting {
 namespace content_detail {
 template <std::size_t N, std::size_t... I>
 constexpr GuestWriting<N> Make(const char* const (&profile)[4], const StoryRow (&rows)[N],
-                               std::index_sequence<I...>)
-{
+                               std::index_sequence<I...>) {
     return GuestWriting<N>{{profile[0], profile[1], profile[2], profile[3]},
                            {rows[I].teaser...},
                            {rows[I].title...},
                            {rows[I].text...}};
 }
-}
+} // namespace content_detail
 
 template <std::size_t N>
-constexpr GuestWriting<N> MakeGuestWriting(const char* const (&profile)[4], const StoryRow (&rows)[N])
-{
+constexpr GuestWriting<N> MakeGuestWriting(const char* const (&profile)[4], const StoryRow (&rows)[N]) {
     return content_detail::Make(profile, rows, std::make_index_sequence<N>{});
 }
 

@@ -1,5 +1,8 @@
 #include "GameTexts.h"
 
+// Text and data tables, laid out by hand.
+// clang-format off
+
 // The owner's replies, entry n carried by the snippet whose ownerLine is n.
 // The owner menu lists them by guest list order (2 3 4 0 1 6 7 10 11 5 8 9),
 // so his story reads 12-17, 1-11, 20-23, 28-32, 18-19, 24-27: the stall and
@@ -72,3 +75,4 @@ const char* const OWNER_LINES[OWNER_LINE_COUNT] = {
     // 32 (guest 11: you look happy lately)
     "…看得出来吗？\n我好像当外公了。\n还没见过面，\n听说他也爱吃萝卜。",
 };
+// clang-format on

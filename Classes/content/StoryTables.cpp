@@ -1,6 +1,9 @@
 #include "GameTexts.h"
 #include "GuestWriting.h"
 
+// Text and data tables, laid out by hand.
+// clang-format off
+
 #define GUEST_LENGTH(w) static_cast<int>(sizeof(w.texts) / sizeof(w.texts[0]))
 
 const char* const* const GUEST_PROFILES[GUEST_COUNT] = {
@@ -37,3 +40,4 @@ const char* const* const STORY_TEXTS[GUEST_COUNT] = {
     GUEST06_WRITING.texts, GUEST07_WRITING.texts, GUEST08_WRITING.texts,
     GUEST09_WRITING.texts, GUEST10_WRITING.texts, GUEST11_WRITING.texts,
 };
+// clang-format on

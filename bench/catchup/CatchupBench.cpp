@@ -66,7 +66,8 @@ struct Scenario {
 
 Scenario scenarioOf(GameMan* gm) {
     Scenario s;
-    for (int i = 0; i < 3; ++i) s.seated += gm->GetGuestMan()->GetGuest(i) != nullptr;
+    for (int i = 0; i < 3; ++i)
+        s.seated += gm->GetGuestMan()->GetGuest(i) != nullptr;
     s.balloons = gm->GetBalloonMan()->GetBalloons().size();
     return s;
 }
@@ -88,7 +89,8 @@ GameMan* buildStall() {
     GameMan* gm = GameMan::GetInstance();
     gm->Setup(layer, nullptr);
     PlayerRecordData& r = gm->GetPlayerRecord()->data;
-    for (int i = 0; i < 18; ++i) r.foodInPot[i] = i < 6 ? 1 : 0;
+    for (int i = 0; i < 18; ++i)
+        r.foodInPot[i] = i < 6 ? 1 : 0;
     r.potTime = 10800;
     gm->Update(1.0f / 60);
     for (int frame = 0; frame < 60 * 600; ++frame) {
@@ -117,7 +119,8 @@ __attribute__((noinline)) void runAbsence(GameMan* gm, double days) {
 uint64_t digest(const PlayerRecordData& r) {
     uint64_t h = 1469598103934665603ull;
     auto* p = reinterpret_cast<const unsigned char*>(&r);
-    for (size_t i = 0; i < sizeof r; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    for (size_t i = 0; i < sizeof r; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
     return h;
 }
 
@@ -140,8 +143,13 @@ void BM_Absence(benchmark::State& state) {
 // One stall per iteration, so each repetition is one absence; the median of
 // nine is what to read, the mean drowns in the odd slow run.
 BENCHMARK(BM_Absence)
-    ->Arg(1)->Arg(30)->Arg(365)
-    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true);
+    ->Arg(1)
+    ->Arg(30)
+    ->Arg(365)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // Instructions of the 365-day frame, by callgrind; 0 when it cannot be run.
 double countInstructions(double days) {
@@ -153,8 +161,9 @@ double countInstructions(double days) {
     if (n <= 0) return 0;
     self[n] = '\0';
     std::string cmd = "valgrind --tool=callgrind --collect-atstart=no '--toggle-collect=*runAbsence*' "
-                      "--callgrind-out-file=" + out + " '" + std::string(self) + "' --absence-only " +
-                      std::to_string(int(days)) + " >/dev/null 2>&1";
+                      "--callgrind-out-file=" +
+                      out + " '" + std::string(self) + "' --absence-only " + std::to_string(int(days)) +
+                      " >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) return 0;
     std::ifstream in(out);
     std::string line;
@@ -202,8 +211,9 @@ int main(int argc, char** argv) {
     }
     std::sort(ms.begin(), ms.end());
     double steps = days * MINUTES_PER_DAY;
-    std::printf("scenario: %d guests seated, %zu balloons afloat, full pot, then one frame of %g days (%g steps)\n",
-                scene.seated, scene.balloons, days, steps);
+    std::printf(
+        "scenario: %d guests seated, %zu balloons afloat, full pot, then one frame of %g days (%g steps)\n",
+        scene.seated, scene.balloons, days, steps);
     std::printf("365-day absence: median %.1f ms of 9 (%.0f ns per 60-s step), record digest %016llx\n",
                 ms[ms.size() / 2], ms[ms.size() / 2] * 1e6 / steps, (unsigned long long)hash);
     double instructions = countInstructions(days);

@@ -35,8 +35,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 using namespace engine;
@@ -94,10 +98,11 @@ void BM_FrameStep(benchmark::State& state) {
     Director* d = Director::getInstance();
     d->step(1.0f / 60);
     unsigned long before = g_allocations.load();
-    for (auto _ : state) d->step(1.0f / 60);
+    for (auto _ : state)
+        d->step(1.0f / 60);
     countAllocations(state, before);
-    state.counters["ns_per_node"] =
-        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_node"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     layer->release();
     Director::reset();
 }
@@ -178,7 +183,8 @@ void BM_DrawnFrame(benchmark::State& state) {
     }
     d->step(1.0f / 60);
     unsigned long before = g_allocations.load();
-    for (auto _ : state) d->step(1.0f / 60);
+    for (auto _ : state)
+        d->step(1.0f / 60);
     countAllocations(state, before);
     d->setRenderer(nullptr);
     Director::reset();

@@ -17,9 +17,9 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -107,8 +107,8 @@ public:
         SDL_SetRenderDrawBlendMode(_r, SDL_BLENDMODE_BLEND);
         auto px = ballPixels();
         std::vector<uint8_t> argb(px.size());
-        SDL_ConvertPixels(S, S, SDL_PIXELFORMAT_RGBA32, px.data(), S * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(),
-                          S * 4);
+        SDL_ConvertPixels(S, S, SDL_PIXELFORMAT_RGBA32, px.data(), S * 4, SDL_PIXELFORMAT_ARGB8888,
+                          argb.data(), S * 4);
         _tex = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, S, S);
         SDL_UpdateTexture(_tex, nullptr, argb.data(), S * 4);
         SDL_SetTextureBlendMode(_tex, SDL_BLENDMODE_BLEND);
@@ -148,18 +148,22 @@ private:
     std::vector<Draw> _draws;
 };
 
-template <class Stage>
-void run(benchmark::State& state) {
+template <class Stage> void run(benchmark::State& state) {
     const int n = int(state.range(0));
     Stage stage(n, state.range(1) != 0);
     auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) stage.frame();
+    for (auto _ : state)
+        stage.frame();
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.counters["us_per_sprite"] = elapsed * 1e6 / double(state.iterations()) / n;
 }
 
-void BM_EngineSprites(benchmark::State& state) { run<EngineStage>(state); }
-void BM_BareSdl(benchmark::State& state) { run<BareStage>(state); }
+void BM_EngineSprites(benchmark::State& state) {
+    run<EngineStage>(state);
+}
+void BM_BareSdl(benchmark::State& state) {
+    run<BareStage>(state);
+}
 
 double seconds(const std::function<void()>& f) {
     auto t0 = std::chrono::steady_clock::now();
@@ -213,8 +217,9 @@ int main(int argc, char** argv) {
     for (bool plain : {true, false}) {
         double e = 0, b = 0;
         double ratio = interleavedRatio(1000, plain, 301, e, b);
-        std::printf("engine/bare at 1000 sprites, %s: %.3f (%.2f ms against %.2f ms, medians of 301 interleaved)%s\n",
-                    plain ? "upright" : "rotated", ratio, e, b, plain ? "  <- headline" : "");
+        std::printf(
+            "engine/bare at 1000 sprites, %s: %.3f (%.2f ms against %.2f ms, medians of 301 interleaved)%s\n",
+            plain ? "upright" : "rotated", ratio, e, b, plain ? "  <- headline" : "");
     }
     return 0;
 }

@@ -61,7 +61,8 @@ void storeStall() {
     d.firstPlay = 0;
     d.money = 123456;
     d.potTime = 10800;
-    for (int i = 0; i < 18; ++i) d.foodInPot[i] = i < 6;
+    for (int i = 0; i < 18; ++i)
+        d.foodInPot[i] = i < 6;
     const int guests[3] = {2, 5, 9};
     for (int s = 0; s < 3; ++s) {
         d.seatGuest[s] = guests[s];
@@ -140,7 +141,8 @@ double seconds(void (*f)()) {
 }
 
 void BM_StallUpdate(benchmark::State& state) {
-    for (auto _ : state) update();
+    for (auto _ : state)
+        update();
 }
 BENCHMARK(BM_StallUpdate)->Unit(benchmark::kMicrosecond);
 
@@ -162,7 +164,8 @@ struct What {
 What counted() {
     What w;
     GameMan* gm = GameMan::GetInstance();
-    for (int s = 0; s < 3; ++s) w.guests += gm->GetGuestMan()->GetGuest(s) != nullptr;
+    for (int s = 0; s < 3; ++s)
+        w.guests += gm->GetGuestMan()->GetGuest(s) != nullptr;
     w.balloons = gm->GetBalloonMan()->GetBalloons().size();
     return w;
 }
@@ -172,18 +175,20 @@ class TimingRenderer : public Renderer {
 public:
     explicit TimingRenderer(Renderer* inner) : _inner(inner) {}
     void beginFrame(const Color4B& c) override { _inner->beginFrame(c); }
-    void drawTexture(Texture2D* t, const Rect& src, const Size& size, const AffineTransform& m, const Color4B& tint,
-                     bool fx, bool fy) override {
+    void drawTexture(Texture2D* t, const Rect& src, const Size& size, const AffineTransform& m,
+                     const Color4B& tint, bool fx, bool fy) override {
         auto t0 = std::chrono::steady_clock::now();
         _inner->drawTexture(t, src, size, m, tint, fx, fy);
         double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-        std::string name = (t && !t->getPath().empty() ? t->getPath().substr(t->getPath().rfind('/') + 1) : "(made)") +
-                           (tint.a != 255 ? " alpha" : "");
+        std::string name =
+            (t && !t->getPath().empty() ? t->getPath().substr(t->getPath().rfind('/') + 1) : "(made)") +
+            (tint.a != 255 ? " alpha" : "");
         auto& e = _byPicture[name];
         e.first += us;
         e.second += 1;
     }
-    void drawPolygon(const std::vector<Vec2>& pts, const Color4F& fill, float bw, const Color4F& border) override {
+    void drawPolygon(const std::vector<Vec2>& pts, const Color4F& fill, float bw,
+                     const Color4F& border) override {
         auto t0 = std::chrono::steady_clock::now();
         _inner->drawPolygon(pts, fill, bw, border);
         auto& e = _byPicture["(polygons)"];
@@ -202,7 +207,8 @@ public:
         for (auto& [name, e] : _byPicture)
             rows.push_back({e.first / frames, name + " x" + std::to_string(e.second / frames)});
         std::sort(rows.rbegin(), rows.rend());
-        for (auto& [us, name] : rows) std::printf("%8.1f us  %s\n", us, name.c_str());
+        for (auto& [us, name] : rows)
+            std::printf("%8.1f us  %s\n", us, name.c_str());
     }
 
 private:

@@ -52,8 +52,8 @@ public:
         // The "screen" the video plays on.
         float sw = _w * 0.86f, sh = sw * 9 / 16;
         DrawNode* screen = DrawNode::create();
-        screen->drawSolidRect(Vec2((_w - sw) / 2, _h / 2 - sh / 2 + 40), Vec2((_w + sw) / 2, _h / 2 + sh / 2 + 40),
-                              Color4F(0.16f, 0.18f, 0.28f, 1));
+        screen->drawSolidRect(Vec2((_w - sw) / 2, _h / 2 - sh / 2 + 40),
+                              Vec2((_w + sw) / 2, _h / 2 + sh / 2 + 40), Color4F(0.16f, 0.18f, 0.28f, 1));
         addChild(screen, 1);
 
         auto label = [&](const char* text, float size, float y, const Color4B& colour) {

@@ -54,10 +54,18 @@ void jsonString(std::ostringstream& out, const std::string& s) {
     out << '"';
     for (unsigned char c : s) {
         switch (c) {
-        case '"': out << "\\\""; break;
-        case '\\': out << "\\\\"; break;
-        case '\n': out << "\\n"; break;
-        case '\t': out << "\\t"; break;
+        case '"':
+            out << "\\\"";
+            break;
+        case '\\':
+            out << "\\\\";
+            break;
+        case '\n':
+            out << "\\n";
+            break;
+        case '\t':
+            out << "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -78,10 +86,11 @@ std::string toJson(const SessionState& s) {
     out.precision(17);
     out << "{\"scene\": ";
     jsonString(out, s.scene);
-    out << ", \"money\": " << s.money << ", \"foodCount\": " << s.foodCount << ", \"firstPlay\": " << s.firstPlay
-        << ", \"potTime\": " << s.potTime << ", \"seated\": " << s.seated << ", \"balloons\": " << s.balloons
-        << ", \"uiState\": " << s.uiState << ", \"currentMenu\": " << s.currentMenu
-        << ", \"menuDepth\": " << s.menuDepth << ", \"windowRequests\": " << s.windowRequests
+    out << ", \"money\": " << s.money << ", \"foodCount\": " << s.foodCount
+        << ", \"firstPlay\": " << s.firstPlay << ", \"potTime\": " << s.potTime
+        << ", \"seated\": " << s.seated << ", \"balloons\": " << s.balloons << ", \"uiState\": " << s.uiState
+        << ", \"currentMenu\": " << s.currentMenu << ", \"menuDepth\": " << s.menuDepth
+        << ", \"windowRequests\": " << s.windowRequests
         << ", \"windowShown\": " << (s.windowShown ? "true" : "false")
         << ", \"endingShown\": " << (s.endingShown ? "true" : "false")
         << ", \"ownerNew\": " << (s.ownerNew ? "true" : "false") << ", \"guestsMet\": " << s.guestsMet
@@ -143,8 +152,8 @@ bool SessionDriver::boot() {
     Director* d = Director::getInstance();
     if (_config.headless) {
         if (!d->getOpenGLView())
-            d->setOpenGLView(GLView::createWithRect("Oden Stall", Rect(0, 0, float(_config.width),
-                                                                        float(_config.height))));
+            d->setOpenGLView(GLView::createWithRect("Oden Stall",
+                                                    Rect(0, 0, float(_config.width), float(_config.height))));
         // Pixels only when a shot asks for them.
         d->setDrawEnabled(false);
     }
@@ -166,7 +175,8 @@ void SessionDriver::frame() {
 }
 
 void SessionDriver::frames(int n) {
-    for (int i = 0; i < n && !ended(); ++i) frame();
+    for (int i = 0; i < n && !ended(); ++i)
+        frame();
 }
 
 void SessionDriver::injectTouch(int phase, float x, float y) {
@@ -258,7 +268,8 @@ bool SessionDriver::shot(const std::string& path, std::string* error) {
     // Read-back rows run bottom-up, a picture file's top-down.
     std::vector<uint8_t> down(up.size());
     size_t row = size_t(w) * 4;
-    for (int y = 0; y < h; ++y) std::memcpy(&down[size_t(y) * row], &up[size_t(h - 1 - y) * row], row);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&down[size_t(y) * row], &up[size_t(h - 1 - y) * row], row);
     Image image;
     if (!image.initWithRawData(down.data(), w, h) || !image.saveToFile(path, false)) {
         if (error) *error = "cannot write " + path;

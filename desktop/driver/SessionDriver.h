@@ -53,7 +53,7 @@ public:
         bool hasSeed = false;
         uint32_t seed = 0;
         bool hasClock = false;
-        int64_t clock = 0; // epoch seconds the platform clock starts at
+        int64_t clock = 0;   // epoch seconds the platform clock starts at
         std::string dataDir; // writable directory; "" keeps the engine's default
     };
 

@@ -17,11 +17,11 @@
 namespace assets {
 
 struct Entry {
-    std::string kind;  // "png", "ogg" or "otf"
-    std::string name;  // as the game names it
-    int width = 0;     // png only
+    std::string kind; // "png", "ogg" or "otf"
+    std::string name; // as the game names it
+    int width = 0;    // png only
     int height = 0;
-    std::string role;  // ogg only: effect, jingle, voice or music
+    std::string role; // ogg only: effect, jingle, voice or music
 };
 
 inline std::vector<Entry> readManifest() {
@@ -56,4 +56,4 @@ inline engine::FileUtils* gameLookup() {
     return fu;
 }
 
-}  // namespace assets
+} // namespace assets

@@ -72,12 +72,15 @@ bool matches(const std::string& pat, size_t p, const std::string& name, size_t n
     if (pat[p] == '%' && p + 1 < pat.size()) {
         size_t q = p + 1;
         int width = 0;
-        while (q < pat.size() && std::isdigit(static_cast<unsigned char>(pat[q]))) width = width * 10 + (pat[q++] - '0');
+        while (q < pat.size() && std::isdigit(static_cast<unsigned char>(pat[q])))
+            width = width * 10 + (pat[q++] - '0');
         if (q < pat.size() && (pat[q] == 'd' || pat[q] == 'i' || pat[q] == 'u')) {
             size_t digits = 0;
-            while (n + digits < name.size() && std::isdigit(static_cast<unsigned char>(name[n + digits]))) ++digits;
+            while (n + digits < name.size() && std::isdigit(static_cast<unsigned char>(name[n + digits])))
+                ++digits;
             for (size_t k = 1; k <= digits; ++k)
-                if ((width == 0 || k == static_cast<size_t>(width)) && matches(pat, q + 1, name, n + k)) return true;
+                if ((width == 0 || k == static_cast<size_t>(width)) && matches(pat, q + 1, name, n + k))
+                    return true;
             return false;
         }
         if (q < pat.size() && pat[q] == 's') {
@@ -117,15 +120,17 @@ TEST(ResourceNames, PatternsExpandLikePrintf) {
 
 TEST(ResourceNames, EveryNameInTheGameCodeIsInTheManifest) {
     std::vector<std::string> names;
-    for (const auto& e : assets::readManifest()) names.push_back(e.name);
+    for (const auto& e : assets::readManifest())
+        names.push_back(e.name);
     ASSERT_FALSE(names.empty());
     int seen = 0;
     for (const char* dir : {"Classes", "jni"})
         for (const Literal& l : resourceLiterals(fs::path(ODEN_SOURCE_DIR) / dir)) {
             ++seen;
-            EXPECT_TRUE(listed(l.text, names)) << l.where << ": \"" << l.text << "\" is not in tools/assets/manifest.txt";
+            EXPECT_TRUE(listed(l.text, names))
+                << l.where << ": \"" << l.text << "\" is not in tools/assets/manifest.txt";
         }
     if (seen == 0) GTEST_SKIP() << "no resource names in the game sources yet";
 }
 
-}  // namespace
+} // namespace

@@ -26,7 +26,9 @@ namespace {
 
 using assets::Entry;
 
-std::string hdpiPath(const std::string& name) { return std::string(ODEN_RESOURCE_DIR) + "/drawable/hdpi/" + name; }
+std::string hdpiPath(const std::string& name) {
+    return std::string(ODEN_RESOURCE_DIR) + "/drawable/hdpi/" + name;
+}
 
 struct Rect {
     int x, y, w, h;
@@ -40,19 +42,22 @@ std::map<std::string, std::vector<Rect>> sheetCells() {
         cells["oden/od0_01.png"].push_back(siire);
         cells["oden/od0_02.png"].push_back(siire);
         cells["oden/od2_01.png"].push_back({8 + 200 * (i % 3), 8 + 200 * (i / 3), 200, 200});
-        cells["oden/od3.png"].push_back({16 + 424 * (i / 6) + 136 * (i % 3), 16 + 152 * ((i % 6) / 3), 120, 120});
+        cells["oden/od3.png"].push_back(
+            {16 + 424 * (i / 6) + 136 * (i % 3), 16 + 152 * ((i % 6) / 3), 120, 120});
     }
     for (int s = 0; s < 3; ++s)
         for (int g = 0; g < 4; ++g)
             for (int level = 0; level < 4; ++level)
                 cells["chara/ch2_0" + std::to_string(s + 1) + ".png"].push_back(
                     {16 + 288 * level, 16 + 304 * g, 272, 240});
-    for (int g = 0; g < 12; ++g) cells["chara/ch4.png"].push_back({80 * (g % 6), 80 * (g / 6), 80, 80});
+    for (int g = 0; g < 12; ++g)
+        cells["chara/ch4.png"].push_back({80 * (g % 6), 80 * (g / 6), 80, 80});
     for (int d = 0; d < 10; ++d) {
         cells["system/number01.png"].push_back({21 * d, 0, 21, 32});
         cells["system/number02.png"].push_back({16 * d, 0, 16, 28});
     }
-    for (int band = 0; band < 4; ++band) cells["system/level.png"].push_back({0, 40 * band, 224, 40});
+    for (int band = 0; band < 4; ++band)
+        cells["system/level.png"].push_back({0, 40 * band, 224, 40});
     return cells;
 }
 
@@ -80,7 +85,8 @@ TEST_F(Pictures, EveryNameResolvesThroughTheGameLookupAndHasItsSize) {
         if (e.kind != "png") continue;
         ++count;
         std::string path = fu->fullPathForFilename(e.name);
-        ASSERT_EQ(path, hdpiPath(e.name)) << e.name << " is not found where the game looks (run tools/assets/generate)";
+        ASSERT_EQ(path, hdpiPath(e.name))
+            << e.name << " is not found where the game looks (run tools/assets/generate)";
         // decoded by the engine's own loader, by name, as the game asks for it
         engine::Texture2D* t = engine::TextureCache::getInstance()->addImage(e.name);
         ASSERT_NE(t, nullptr) << e.name << " does not decode";
@@ -146,7 +152,7 @@ TEST(ResourceTree, HoldsOnlyWhatTheManifestNames) {
 // ------------------------------------------------------------------ sounds
 
 struct Pcm {
-    std::vector<int16_t> samples;  // interleaved stereo
+    std::vector<int16_t> samples; // interleaved stereo
     double seconds() const { return samples.size() / 2.0 / 44100.0; }
 };
 
@@ -214,7 +220,8 @@ TEST_F(Sounds, EverySoundDecodesAndIsLoudnessMatched) {
         }
         EXPECT_NEAR(activeRms(pcm), target.at(e.role), 2.0) << e.name;
         int peak = 0;
-        for (int16_t v : pcm.samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+        for (int16_t v : pcm.samples)
+            peak = std::max(peak, std::abs(static_cast<int>(v)));
         EXPECT_LT(peak, 32000) << e.name << " clips";
     }
     EXPECT_EQ(count, 15);
@@ -256,7 +263,8 @@ TEST(Font, IsNotoSansCjkScMediumWithTheGameTextAndItsLicence) {
     ASSERT_NE(font, nullptr) << TTF_GetError();
     EXPECT_NE(std::string(TTF_FontFaceFamilyName(font)).find("Noto Sans CJK SC"), std::string::npos)
         << TTF_FontFaceFamilyName(font);
-    for (Uint32 ch : {0x6B22u, 0x8FCEu, 0x5149u, 0x4E34u, 0x5173u, 0x4E1Cu, 0x716Eu, 0x5143u, 0xFF01u, 0x3000u})
+    for (Uint32 ch :
+         {0x6B22u, 0x8FCEu, 0x5149u, 0x4E34u, 0x5173u, 0x4E1Cu, 0x716Eu, 0x5143u, 0xFF01u, 0x3000u})
         EXPECT_TRUE(TTF_GlyphIsProvided32(font, ch)) << std::hex << ch;
     TTF_CloseFont(font);
     TTF_Quit();
@@ -266,4 +274,4 @@ TEST(Font, IsNotoSansCjkScMediumWithTheGameTextAndItsLicence) {
     EXPECT_NE(text.find("SIL OPEN FONT LICENSE"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

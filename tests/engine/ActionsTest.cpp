@@ -77,50 +77,78 @@ protected:
 TEST_F(ActionsTest, EveryActionEndsExactlyOnItsTargetInTheFrameThatReachesTheEnd) {
     const Vec2 s(10.1f, 20.3f);
     const std::vector<EndCase> cases = {
-        {"MoveTo", {}, [] { return MoveTo::create(1, Vec2(123.4f, -56.7f)); },
+        {"MoveTo",
+         {},
+         [] { return MoveTo::create(1, Vec2(123.4f, -56.7f)); },
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(123.4f, -56.7f)); }},
-        {"MoveBy", {}, [] { return MoveBy::create(0.7f, Vec2(33.3f, 0.1f)); },
+        {"MoveBy",
+         {},
+         [] { return MoveBy::create(0.7f, Vec2(33.3f, 0.1f)); },
          [s](Node* n) { EXPECT_EQ(n->getPosition(), s + Vec2(33.3f, 0.1f)); }},
-        {"JumpTo", {}, [] { return JumpTo::create(0.5f, Vec2(300.3f, 400.7f), 120, 1); },
+        {"JumpTo",
+         {},
+         [] { return JumpTo::create(0.5f, Vec2(300.3f, 400.7f), 120, 1); },
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(300.3f, 400.7f)); }},
-        {"JumpBy", {}, [] { return JumpBy::create(0.9f, Vec2(10, -20.2f), 64, 3); },
+        {"JumpBy",
+         {},
+         [] { return JumpBy::create(0.9f, Vec2(10, -20.2f), 64, 3); },
          [s](Node* n) { EXPECT_EQ(n->getPosition(), s + Vec2(10, -20.2f)); }},
-        {"ScaleTo uniform", {}, [] { return ScaleTo::create(0.16f, 0.9f); },
+        {"ScaleTo uniform",
+         {},
+         [] { return ScaleTo::create(0.16f, 0.9f); },
          [](Node* n) {
              EXPECT_EQ(n->getScaleX(), 0.9f);
              EXPECT_EQ(n->getScaleY(), 0.9f);
          }},
-        {"ScaleTo x/y", {}, [] { return ScaleTo::create(0.3f, 2.1f, 0.3f); },
+        {"ScaleTo x/y",
+         {},
+         [] { return ScaleTo::create(0.3f, 2.1f, 0.3f); },
          [](Node* n) {
              EXPECT_EQ(n->getScaleX(), 2.1f);
              EXPECT_EQ(n->getScaleY(), 0.3f);
          }},
-        {"RotateTo across 0", {s, 1, 1, 350}, [] { return RotateTo::create(0.25f, 10); },
+        {"RotateTo across 0",
+         {s, 1, 1, 350},
+         [] { return RotateTo::create(0.25f, 10); },
          [](Node* n) { EXPECT_EQ(n->getRotation(), 10.0f); }},
-        {"FadeTo", {s, 1, 1, 0, 0}, [] { return FadeTo::create(3.75f, 50); },
+        {"FadeTo",
+         {s, 1, 1, 0, 0},
+         [] { return FadeTo::create(3.75f, 50); },
          [](Node* n) { EXPECT_EQ(n->getOpacity(), 50); }},
-        {"FadeIn", {s, 1, 1, 0, 7}, [] { return FadeIn::create(1); },
+        {"FadeIn",
+         {s, 1, 1, 0, 7},
+         [] { return FadeIn::create(1); },
          [](Node* n) { EXPECT_EQ(n->getOpacity(), 255); }},
         {"FadeOut", {}, [] { return FadeOut::create(0.5f); }, [](Node* n) { EXPECT_EQ(n->getOpacity(), 0); }},
-        {"EaseOut", {}, [] { return EaseOut::create(MoveTo::create(0.5f, Vec2(-300, 400.1f)), 2); },
+        {"EaseOut",
+         {},
+         [] { return EaseOut::create(MoveTo::create(0.5f, Vec2(-300, 400.1f)), 2); },
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(-300, 400.1f)); }},
-        {"EaseElasticOut", {}, [] { return EaseElasticOut::create(ScaleTo::create(0.16f, 1.1f), 0.5f); },
+        {"EaseElasticOut",
+         {},
+         [] { return EaseElasticOut::create(ScaleTo::create(0.16f, 1.1f), 0.5f); },
          [](Node* n) { EXPECT_EQ(n->getScale(), 1.1f); }},
-        {"EaseElasticOut default period", {}, [] { return EaseElasticOut::create(MoveTo::create(0.4f, Vec2(1.3f, 2))); },
+        {"EaseElasticOut default period",
+         {},
+         [] { return EaseElasticOut::create(MoveTo::create(0.4f, Vec2(1.3f, 2))); },
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(1.3f, 2)); }},
-        {"EaseBackOut", {s, 0, 0}, [] { return EaseBackOut::create(ScaleTo::create(0.5f, 1.0f)); },
+        {"EaseBackOut",
+         {s, 0, 0},
+         [] { return EaseBackOut::create(ScaleTo::create(0.5f, 1.0f)); },
          [](Node* n) { EXPECT_EQ(n->getScale(), 1.0f); }},
-        {"Sequence (banner)", {s, 0, 1},
+        {"Sequence (banner)",
+         {s, 0, 1},
          [] {
-             return Sequence::create(DelayTime::create(0.25f), EaseBackOut::create(ScaleTo::create(0.5f, 1.0f)),
-                                     DelayTime::create(0.5f),
-                                     EaseOut::create(MoveTo::create(0.25f, Vec2(0, 368.3f)), 2));
+             return Sequence::create(
+                 DelayTime::create(0.25f), EaseBackOut::create(ScaleTo::create(0.5f, 1.0f)),
+                 DelayTime::create(0.5f), EaseOut::create(MoveTo::create(0.25f, Vec2(0, 368.3f)), 2));
          },
          [](Node* n) {
              EXPECT_EQ(n->getScale(), 1.0f);
              EXPECT_EQ(n->getPosition(), Vec2(0, 368.3f));
          }},
-        {"Spawn (steam)", {s, 1, 1, 0, 0},
+        {"Spawn (steam)",
+         {s, 1, 1, 0, 0},
          [] {
              return Spawn::create({MoveBy::create(15, Vec2(0, 160)), ScaleTo::create(15, 2.0f),
                                    Sequence::create(FadeTo::create(3.75f, 50), FadeOut::create(11.25f))});
@@ -130,7 +158,8 @@ TEST_F(ActionsTest, EveryActionEndsExactlyOnItsTargetInTheFrameThatReachesTheEnd
              EXPECT_EQ(n->getScale(), 2.0f);
              EXPECT_EQ(n->getOpacity(), 0);
          }},
-        {"Spawn (collected balloon)", {s, 1, 1, 0, 255},
+        {"Spawn (collected balloon)",
+         {s, 1, 1, 0, 255},
          [] {
              return Sequence::create(
                  Spawn::create(JumpBy::create(0.5f, Vec2::ZERO, 64, 1),
@@ -147,7 +176,9 @@ TEST_F(ActionsTest, EveryActionEndsExactlyOnItsTargetInTheFrameThatReachesTheEnd
              EXPECT_EQ(n->getRotation(), 33.3f);
              EXPECT_EQ(n->getOpacity(), 0);
          }},
-        {"Repeat", {}, [] { return Repeat::create(MoveBy::create(0.2f, Vec2(1, 0)), 3); },
+        {"Repeat",
+         {},
+         [] { return Repeat::create(MoveBy::create(0.2f, Vec2(1, 0)), 3); },
          [s](Node* n) { EXPECT_FLOAT_EQ(n->getPositionX(), s.x + 3); }},
     };
 
@@ -180,33 +211,84 @@ TEST_F(ActionsTest, ProgressInTheMiddle) {
         float expected;
     };
     const std::vector<Mid> cases = {
-        {"MoveTo halfway", {{0, 0}}, [] { return MoveTo::create(2, Vec2(100, 0)); }, 1.0f,
-         [](Node* n) { return n->getPositionX(); }, 50},
-        {"jump peaks at its height", {{0, 10}}, [] { return JumpBy::create(1, Vec2::ZERO, 64, 1); }, 0.5f,
-         [](Node* n) { return n->getPositionY(); }, 74},
-        {"second of two jumps peaks too", {{0, 10}}, [] { return JumpBy::create(1, Vec2::ZERO, 64, 2); }, 0.75f,
-         [](Node* n) { return n->getPositionY(); }, 74},
-        {"between two jumps it is down", {{0, 10}}, [] { return JumpBy::create(1, Vec2::ZERO, 64, 2); }, 0.5f,
-         [](Node* n) { return n->getPositionY(); }, 10},
-        {"jump carries its displacement", {{0, 0}}, [] { return JumpTo::create(1, Vec2(200, 100), 50, 1); }, 0.5f,
-         [](Node* n) { return n->getPositionY(); }, 100},
-        {"rotate 350 to 10 goes up through 360", {{}, 1, 1, 350}, [] { return RotateTo::create(1, 10); }, 0.5f,
-         [](Node* n) { return n->getRotation(); }, 360},
-        {"rotate 10 to 350 goes down through 0", {{}, 1, 1, 10}, [] { return RotateTo::create(1, 350); }, 0.5f,
-         [](Node* n) { return n->getRotation(); }, 0},
-        {"rotate -170 to 170 goes down", {{}, 1, 1, -170}, [] { return RotateTo::create(1, 170); }, 0.5f,
-         [](Node* n) { return n->getRotation(); }, -180},
-        {"FadeTo halfway", {{}, 1, 1, 0, 0}, [] { return FadeTo::create(1, 200); }, 0.5f,
-         [](Node* n) { return float(n->getOpacity()); }, 100},
-        {"EaseOut rate 2 is sqrt", {{0, 0}}, [] { return EaseOut::create(MoveBy::create(1, Vec2(100, 0)), 2); },
-         0.25f, [](Node* n) { return n->getPositionX(); }, 50},
-        {"EaseOut rate 8", {{0, 0}}, [] { return EaseOut::create(MoveBy::create(1, Vec2(100, 0)), 8); }, 0.5f,
-         [](Node* n) { return n->getPositionX(); }, 100 * std::pow(0.5f, 1.0f / 8)},
-        {"Sequence runs its second part after the first", {{0, 0}},
-         [] { return Sequence::create(MoveBy::create(1, Vec2(10, 0)), MoveBy::create(1, Vec2(0, 10))); }, 1.5f,
-         [](Node* n) { return n->getPositionY(); }, 5},
-        {"Repeat restarts the inner action", {{0, 0}}, [] { return Repeat::create(MoveBy::create(1, Vec2(10, 0)), 3); },
-         1.5f, [](Node* n) { return n->getPositionX(); }, 15},
+        {"MoveTo halfway",
+         {{0, 0}},
+         [] { return MoveTo::create(2, Vec2(100, 0)); },
+         1.0f,
+         [](Node* n) { return n->getPositionX(); },
+         50},
+        {"jump peaks at its height",
+         {{0, 10}},
+         [] { return JumpBy::create(1, Vec2::ZERO, 64, 1); },
+         0.5f,
+         [](Node* n) { return n->getPositionY(); },
+         74},
+        {"second of two jumps peaks too",
+         {{0, 10}},
+         [] { return JumpBy::create(1, Vec2::ZERO, 64, 2); },
+         0.75f,
+         [](Node* n) { return n->getPositionY(); },
+         74},
+        {"between two jumps it is down",
+         {{0, 10}},
+         [] { return JumpBy::create(1, Vec2::ZERO, 64, 2); },
+         0.5f,
+         [](Node* n) { return n->getPositionY(); },
+         10},
+        {"jump carries its displacement",
+         {{0, 0}},
+         [] { return JumpTo::create(1, Vec2(200, 100), 50, 1); },
+         0.5f,
+         [](Node* n) { return n->getPositionY(); },
+         100},
+        {"rotate 350 to 10 goes up through 360",
+         {{}, 1, 1, 350},
+         [] { return RotateTo::create(1, 10); },
+         0.5f,
+         [](Node* n) { return n->getRotation(); },
+         360},
+        {"rotate 10 to 350 goes down through 0",
+         {{}, 1, 1, 10},
+         [] { return RotateTo::create(1, 350); },
+         0.5f,
+         [](Node* n) { return n->getRotation(); },
+         0},
+        {"rotate -170 to 170 goes down",
+         {{}, 1, 1, -170},
+         [] { return RotateTo::create(1, 170); },
+         0.5f,
+         [](Node* n) { return n->getRotation(); },
+         -180},
+        {"FadeTo halfway",
+         {{}, 1, 1, 0, 0},
+         [] { return FadeTo::create(1, 200); },
+         0.5f,
+         [](Node* n) { return float(n->getOpacity()); },
+         100},
+        {"EaseOut rate 2 is sqrt",
+         {{0, 0}},
+         [] { return EaseOut::create(MoveBy::create(1, Vec2(100, 0)), 2); },
+         0.25f,
+         [](Node* n) { return n->getPositionX(); },
+         50},
+        {"EaseOut rate 8",
+         {{0, 0}},
+         [] { return EaseOut::create(MoveBy::create(1, Vec2(100, 0)), 8); },
+         0.5f,
+         [](Node* n) { return n->getPositionX(); },
+         100 * std::pow(0.5f, 1.0f / 8)},
+        {"Sequence runs its second part after the first",
+         {{0, 0}},
+         [] { return Sequence::create(MoveBy::create(1, Vec2(10, 0)), MoveBy::create(1, Vec2(0, 10))); },
+         1.5f,
+         [](Node* n) { return n->getPositionY(); },
+         5},
+        {"Repeat restarts the inner action",
+         {{0, 0}},
+         [] { return Repeat::create(MoveBy::create(1, Vec2(10, 0)), 3); },
+         1.5f,
+         [](Node* n) { return n->getPositionX(); },
+         15},
     };
     for (const Mid& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,10 +340,11 @@ TEST_F(ActionsTest, ElasticOutPartway) {
 TEST_F(ActionsTest, HugeStepRunsEveryPartOfASequenceOnceAndInOrder) {
     Node* n = addNode({{0, 0}});
     std::string calls;
-    n->runAction(Sequence::create({CallFunc::create([&] { calls += "a"; }), MoveBy::create(1, Vec2(5, 0)),
-                                   CallFunc::create([&] { calls += "b"; }), DelayTime::create(2),
-                                   Spawn::create(CallFunc::create([&] { calls += "c"; }), MoveBy::create(1, Vec2(0, 7))),
-                                   CallFunc::create([&] { calls += "d"; })}));
+    n->runAction(Sequence::create(
+        {CallFunc::create([&] { calls += "a"; }), MoveBy::create(1, Vec2(5, 0)),
+         CallFunc::create([&] { calls += "b"; }), DelayTime::create(2),
+         Spawn::create(CallFunc::create([&] { calls += "c"; }), MoveBy::create(1, Vec2(0, 7))),
+         CallFunc::create([&] { calls += "d"; })}));
     step(1000);
     EXPECT_EQ(calls, "abcd");
     EXPECT_EQ(n->getPosition(), Vec2(5, 7));
@@ -300,7 +383,8 @@ TEST_F(ActionsTest, SpawnEndsWithItsLongestPart) {
 TEST_F(ActionsTest, RepeatForeverNeverEndsAndKeepsItsPeriod) {
     Node* n = addNode({{0, 0}, 1, 1, 0, 0});
     int laps = 0;
-    n->runAction(RepeatForever::create(Sequence::create(DelayTime::create(1), CallFunc::create([&] { ++laps; }))));
+    n->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(1), CallFunc::create([&] { ++laps; }))));
     step(0.3f, 10); // 3.0 s
     EXPECT_EQ(laps, 3);
     step(2.5f); // 5.5 s: the overflow of each lap is carried into the next
@@ -474,10 +558,11 @@ TEST_F(ActionsTest, CloneRunsTheSameOnAnotherNodeAndSharingIsRefused) {
     Node* sprite = addNode({{0, 0}});
     Node* label = addNode({{0, 0}});
     int calls = 0;
-    auto* seq = Sequence::create(JumpBy::create(0.5f, Vec2::ZERO, 64, 1),
-                                 Spawn::create(EaseOut::create(JumpTo::create(0.5f, Vec2(40, -30), 120, 1), 2),
-                                               EaseOut::create(RotateTo::create(0.25f, 20), 8)),
-                                 CallFunc::create([&] { ++calls; }));
+    auto* seq =
+        Sequence::create(JumpBy::create(0.5f, Vec2::ZERO, 64, 1),
+                         Spawn::create(EaseOut::create(JumpTo::create(0.5f, Vec2(40, -30), 120, 1), 2),
+                                       EaseOut::create(RotateTo::create(0.25f, 20), 8)),
+                         CallFunc::create([&] { ++calls; }));
     sprite->runAction(seq);
     label->runAction(seq->clone());
     EXPECT_EQ(label->getNumberOfRunningActions(), 1);

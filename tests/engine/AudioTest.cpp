@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <thread>
@@ -302,7 +302,12 @@ TEST_F(AudioTest, PitchOutOfRangeLogsOnceAndPlaysAtOne) {
     ASSERT_TRUE(audio->hasDevice());
     Mix_Chunk* orig = playTone(1.0f);
     ASSERT_NE(orig, nullptr);
-    const float bad[] = {0.0f, -1.0f, 0.2f, 4.5f, 100.0f, std::numeric_limits<float>::quiet_NaN(),
+    const float bad[] = {0.0f,
+                         -1.0f,
+                         0.2f,
+                         4.5f,
+                         100.0f,
+                         std::numeric_limits<float>::quiet_NaN(),
                          std::numeric_limits<float>::infinity()};
     for (float p : bad) {
         SCOPED_TRACE(p);

@@ -162,7 +162,10 @@ TEST_F(BridgeTest, Utf8AndUtf16ConvertBothWaysWithReplacements) {
         {"astral and CJK", "\xF0\x9F\x8D\xA2 oden", u"\U0001F362 oden", "\xF0\x9F\x8D\xA2 oden"},
         {"CJK", "关东煮", u"关东煮", "关东煮"},
         {"empty", "", u"", ""},
-        {"stray continuation", "a\x80" "b", u"a\uFFFDb",
+        {"stray continuation",
+         "a\x80"
+         "b",
+         u"a\uFFFDb",
          "a\xEF\xBF\xBD"
          "b"},
         {"cut short", "a\xE5\x85", u"a\uFFFD\uFFFD", "a\xEF\xBF\xBD\xEF\xBF\xBD"},
@@ -321,13 +324,19 @@ std::string exerciseJavaVM(const std::string& home, const std::string& classes) 
     expect(!env->ExceptionCheck(), "exception left pending");
     // Texts cross as UTF-16 both ways; bad bytes and lone surrogates become U+FFFD, null becomes "".
     const char* UNITS = "(Ljava/lang/String;)Ljava/lang/String;";
-    expect(Bridge::callStatic(P, "units", UNITS, {"🍢关东煮"}, &r) && r.asString() == "d83c df62 5173 4e1c 716e",
+    expect(Bridge::callStatic(P, "units", UNITS, {"🍢关东煮"}, &r) &&
+               r.asString() == "d83c df62 5173 4e1c 716e",
            "emoji and CJK arrived as " + r.asString());
-    expect(Bridge::callStatic(P, "units", UNITS, {"o\xFF" "den"}, &r) && r.asString() == "6f fffd 64 65 6e",
+    expect(Bridge::callStatic(P, "units", UNITS,
+                              {"o\xFF"
+                               "den"},
+                              &r) &&
+               r.asString() == "6f fffd 64 65 6e",
            "an invalid byte arrived as " + r.asString());
     expect(Bridge::callStatic(P, "oden", "()Ljava/lang/String;", {}, &r) && r.asString() == "🍢关东煮",
            "emoji and CJK came back as " + r.asString());
-    expect(Bridge::callStatic(P, "lone", "()Ljava/lang/String;", {}, &r) && r.asString() == "a\xEF\xBF\xBD" "b",
+    expect(Bridge::callStatic(P, "lone", "()Ljava/lang/String;", {}, &r) && r.asString() == "a\xEF\xBF\xBD"
+                                                                                            "b",
            "a lone surrogate came back as " + r.asString());
     expect(Bridge::callStatic(P, "none", "()Ljava/lang/String;", {}, &r) && r.type() == BridgeValue::STRING &&
                r.asString().empty(),

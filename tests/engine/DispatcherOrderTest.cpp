@@ -27,9 +27,11 @@ TEST_F(DispatcherOrderTest, RegistrationOrderSurvivesManyRemovals) {
             events->addEventListenerWithFixedPriority(l, 1);
         made.push_back(l);
     };
-    for (int i = 0; i < 12; ++i) add((i % 2 ? "n" : "f") + std::to_string(i), i % 2 == 1);
+    for (int i = 0; i < 12; ++i)
+        add((i % 2 ? "n" : "f") + std::to_string(i), i % 2 == 1);
     // Keep 0, 5, 6 and 11; the last one removed is the newest, so the tail shrinks too.
-    for (int i : {1, 2, 3, 4, 7, 8, 9, 10}) events->removeEventListener(made[size_t(i)]);
+    for (int i : {1, 2, 3, 4, 7, 8, 9, 10})
+        events->removeEventListener(made[size_t(i)]);
     add("f12", false);
     add("n13", true);
     events->removeEventListener(made[13]);

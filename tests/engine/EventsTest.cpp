@@ -220,7 +220,7 @@ TEST_F(EventsTest, ClaimerFollowsItsTouchOutsideItsNode) {
     };
     listen(right, "right");
     events()->dispatchTouch(TouchPhase::BEGAN, 0, Vec2(50, 50));
-    events()->dispatchTouch(TouchPhase::MOVED, 0, Vec2(250, 50)); // over `right`
+    events()->dispatchTouch(TouchPhase::MOVED, 0, Vec2(250, 50));  // over `right`
     events()->dispatchTouch(TouchPhase::ENDED, 0, Vec2(900, 900)); // off screen
     // `right` is drawn later, so it is asked first and declines.
     EXPECT_EQ(calls, (Calls{"right:began", "left:began", "left:moved", "left:ended"}));
@@ -335,21 +335,26 @@ TEST_F(EventsTest, RemovalInsideACallbackIsSafe) {
     } cases[] = {
         {"removes itself and claims",
          [](EventsTest* t, Node*, Node*, EventListener* self) { t->events()->removeEventListener(self); },
-         true, {"top:began"}},
+         true,
+         {"top:began"}},
         {"deletes its own node",
-         [](EventsTest*, Node* top, Node*, EventListener*) { top->removeFromParent(); }, false,
+         [](EventsTest*, Node* top, Node*, EventListener*) { top->removeFromParent(); },
+         false,
          {"top:began", "below:began", "below:moved", "below:ended"}},
         {"deletes the node of the next listener",
-         [](EventsTest*, Node*, Node* below, EventListener*) { below->removeFromParent(); }, false,
+         [](EventsTest*, Node*, Node* below, EventListener*) { below->removeFromParent(); },
+         false,
          {"top:began"}},
         {"removes every listener",
-         [](EventsTest* t, Node*, Node*, EventListener*) { t->events()->removeAllEventListeners(); }, false,
+         [](EventsTest* t, Node*, Node*, EventListener*) { t->events()->removeAllEventListeners(); },
+         false,
          {"top:began"}},
         {"removes the listeners under a subtree",
          [](EventsTest* t, Node* top, Node*, EventListener*) {
              t->events()->removeEventListenersForTarget(top->getParent(), true);
          },
-         false, {"top:began"}},
+         false,
+         {"top:began"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

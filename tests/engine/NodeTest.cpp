@@ -128,9 +128,18 @@ TEST_F(NodeTest, OpacityCascadesOnlyWhenEnabled) {
 TEST_F(NodeTest, FadeTransitionSwapsScenesAtTheEnd) {
     struct Probe : Scene {
         int enters = 0, finished = 0, exits = 0;
-        void onEnter() override { Scene::onEnter(); ++enters; }
-        void onEnterTransitionDidFinish() override { Scene::onEnterTransitionDidFinish(); ++finished; }
-        void onExit() override { Scene::onExit(); ++exits; }
+        void onEnter() override {
+            Scene::onEnter();
+            ++enters;
+        }
+        void onEnterTransitionDidFinish() override {
+            Scene::onEnterTransitionDidFinish();
+            ++finished;
+        }
+        void onExit() override {
+            Scene::onExit();
+            ++exits;
+        }
     };
     auto* next = new Probe;
     next->init();

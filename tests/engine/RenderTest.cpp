@@ -750,7 +750,8 @@ TEST_F(RenderTest, OpaqueAndTranslucentCellsOfOneSheet) {
     render();
     EXPECT_TRUE(near(designPixel(Vec2(100, 100)), Color4B(255, 255, 0, 255), 1));
     EXPECT_TRUE(near(designPixel(Vec2(200, 100)), Color4B(128, 0, 100, 255), 3));
-    EXPECT_TRUE(near(designPixel(Vec2(300, 100)), Color4B(128, 128, 100, 255), 3)) << "opaque, but at opacity 128";
+    EXPECT_TRUE(near(designPixel(Vec2(300, 100)), Color4B(128, 128, 100, 255), 3))
+        << "opaque, but at opacity 128";
 }
 
 // Pictures wholly off the frame are skipped; one that only overlaps an edge is not.
@@ -760,9 +761,9 @@ TEST_F(RenderTest, PicturesOverlappingAnEdgeStillDraw) {
         float rotation;
         Vec2 probe;
     } cases[] = {
-        {Vec2(-15, 500), 0, Vec2(2, 500)},       // mostly past the left edge
-        {Vec2(320, 1150), 0, Vec2(320, 1134)},   // mostly above the top
-        {Vec2(655, 10), 30, Vec2(638, 10)},      // rotated, past the right edge
+        {Vec2(-15, 500), 0, Vec2(2, 500)},     // mostly past the left edge
+        {Vec2(320, 1150), 0, Vec2(320, 1134)}, // mostly above the top
+        {Vec2(655, 10), 30, Vec2(638, 10)},    // rotated, past the right edge
     };
     std::vector<Sprite*> sprites;
     for (const Case& c : cases) {

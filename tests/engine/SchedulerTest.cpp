@@ -119,7 +119,8 @@ TEST(SchedulerTest, TimerWithRepeatTwoRunsThreeTimes) {
     std::vector<int> frames;
     int frame = 0;
     r.s.schedule([&](float) { frames.push_back(frame); }, &r.targets[0], 0.5f, 2, 0.25f, false, "t");
-    for (frame = 1; frame <= 120; ++frame) r.s.update(1.0f / 60);
+    for (frame = 1; frame <= 120; ++frame)
+        r.s.update(1.0f / 60);
     // The delay of 0.25 s, then every 0.5 s: frames 15, 45 and 75; then it is gone.
     EXPECT_EQ(frames, (std::vector<int>{15, 45, 75}));
     EXPECT_FALSE(r.s.isScheduled("t", &r.targets[0]));

@@ -345,8 +345,9 @@ TEST_F(StoreTest, TransactionHeldElsewhereAtOpenCountsAsInUse) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
     // Held as a connection in exclusive locking mode holds it, not only against writers.
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     KeyValueStore kv;
     EXPECT_TRUE(kv.open(path));
     EXPECT_TRUE(kv.isInUseElsewhere());

@@ -17,14 +17,16 @@ class AbsenceStepsTest : public StallFixture {};
 uint64_t digest(const PlayerRecordData& r) {
     uint64_t h = 1469598103934665603ull;
     auto* p = reinterpret_cast<const unsigned char*>(&r);
-    for (size_t i = 0; i < sizeof r; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    for (size_t i = 0; i < sizeof r; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
     return h;
 }
 
 TEST_F(AbsenceStepsTest, ThirtyDaysAddUpBitForBitAsBefore) {
     startStall();
     fillPot();
-    for (int i = 0; i < 6000 && (seatedGuests() < 3 || game()->GetBalloonMan()->GetBalloons().size() < 10); ++i)
+    for (int i = 0; i < 6000 && (seatedGuests() < 3 || game()->GetBalloonMan()->GetBalloons().size() < 10);
+         ++i)
         play(0.1f);
     ASSERT_EQ(seatedGuests(), 3);
     ASSERT_GE(game()->GetBalloonMan()->GetBalloons().size(), 10u);

@@ -24,10 +24,10 @@
 #include "engine/Clock.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
+#include "engine/DrawNode.h"
 #include "engine/FileUtils.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
-#include "engine/DrawNode.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 
@@ -205,7 +205,8 @@ protected:
     int effectsPlayed(const std::string& file) const {
         int n = 0;
         for (const auto& r : engine::SimpleAudioEngine::getInstance()->getRecords())
-            if (r.kind == engine::AudioRecord::EFFECT && r.op == engine::AudioRecord::PLAY && r.file == file) ++n;
+            if (r.kind == engine::AudioRecord::EFFECT && r.op == engine::AudioRecord::PLAY && r.file == file)
+                ++n;
         return n;
     }
     int logged(const std::string& fragment) const {
@@ -216,7 +217,8 @@ protected:
     }
     int messages(const std::string& m) const {
         int n = 0;
-        for (const auto& s : _driver->platform().messages()) n += s == m;
+        for (const auto& s : _driver->platform().messages())
+            n += s == m;
         return n;
     }
     int storedInt(const char* key) { return engine::KeyValueStore::getInstance()->getIntegerForKey(key, 0); }

@@ -133,10 +133,8 @@ TEST_F(AppTest, TapTapPictureReportsInsteadOfStarting) {
         bool inside;
     };
     const Point points[] = {
-        {r.getMidX(), r.getMidY(), true},
-        {r.getMinX() + 1, r.getMinY() + 1, true},
-        {r.getMaxX() - 1, r.getMaxY() - 1, true},
-        {r.getMinX() - 2, r.getMidY(), false},
+        {r.getMidX(), r.getMidY(), true},         {r.getMinX() + 1, r.getMinY() + 1, true},
+        {r.getMaxX() - 1, r.getMaxY() - 1, true}, {r.getMinX() - 2, r.getMidY(), false},
         {r.getMidX(), r.getMaxY() + 2, false},
     };
     int taps = 0;
@@ -228,7 +226,8 @@ TEST_F(AppTest, KilledInTheBackgroundResumesFromThatSave) {
     EXPECT_EQ(scene(), "title");
     seconds(1.6);
     driver().tap(0, 0);
-    for (int i = 0; i < 120 && !(layerOf<GameScene>() && layerOf<GameScene>()->IsBuilt()); ++i) driver().frame();
+    for (int i = 0; i < 120 && !(layerOf<GameScene>() && layerOf<GameScene>()->IsBuilt()); ++i)
+        driver().frame();
     ASSERT_NE(layerOf<GameScene>(), nullptr);
     EXPECT_EQ(driver().state().money, 777);
     // The save was made about 4 s into the first run, the second run started an

@@ -170,15 +170,18 @@ TEST_F(BalloonTest, ASwipeCollectsEveryBalloonOnItsWay) {
     Balloon* away = add(1005);
     away->setPosition(Vec2(0, -90));
     std::vector<Vec2> path;
-    for (int x = -240; x <= 240; x += 20) path.push_back(Vec2(float(x), 210));
+    for (int x = -240; x <= 240; x += 20)
+        path.push_back(Vec2(float(x), 210));
     swipe(path);
-    for (Balloon* b : row) EXPECT_EQ(b->GetState(), Balloon::BALLOON_COLLECTING);
+    for (Balloon* b : row)
+        EXPECT_EQ(b->GetState(), Balloon::BALLOON_COLLECTING);
     EXPECT_EQ(away->GetState(), Balloon::BALLOON_FLOATING);
 }
 
 TEST_F(BalloonTest, FloatingBalloonsComeBackAfterARestartWithTheirAges) {
     float ages[5] = {3, 70, 600, 5000, 40000};
-    for (int i = 0; i < 5; ++i) add(3001 + i, ages[i], i % 3);
+    for (int i = 0; i < 5; ++i)
+        add(3001 + i, ages[i], i % 3);
     Balloon* collected = add(3010, 50);
     collected->setPosition(Vec2(-250, 360)); // away from the others
     game()->GetBalloonMan()->Touched(collected->GetPos());
@@ -216,7 +219,8 @@ TEST_F(BalloonTest, DamagedSlotsAreSkipped) {
 
 TEST_F(BalloonTest, ThirtyBalloonsFillTheStall) {
     BalloonMan* bm = game()->GetBalloonMan();
-    for (int i = 0; i < 29; ++i) add(1001);
+    for (int i = 0; i < 29; ++i)
+        add(1001);
     EXPECT_TRUE(bm->CanAddText());
     add(1002);
     EXPECT_FALSE(bm->CanAddText());
@@ -230,11 +234,13 @@ TEST_F(BalloonTest, CountPerSeatFollowsAddsCollectsSpoilsAndRestarts) {
     BalloonMan* bm = game()->GetBalloonMan();
     auto walked = [&](int seat) {
         int n = 0;
-        for (Balloon* b : bm->GetBalloons()) n += b->GetSeat() == seat;
+        for (Balloon* b : bm->GetBalloons())
+            n += b->GetSeat() == seat;
         return n;
     };
     auto expectCounts = [&](const char* when) {
-        for (int seat = 0; seat < 3; ++seat) EXPECT_EQ(bm->GetBalloonNum(seat), walked(seat)) << when << ", seat " << seat;
+        for (int seat = 0; seat < 3; ++seat)
+            EXPECT_EQ(bm->GetBalloonNum(seat), walked(seat)) << when << ", seat " << seat;
         EXPECT_EQ(bm->GetBalloonNum(-1), 0);
         EXPECT_EQ(bm->GetBalloonNum(3), 0);
     };

@@ -18,8 +18,7 @@
 namespace {
 
 // Code points of valid UTF-8; -1 when the bytes are not valid UTF-8.
-int CountCodePoints(const std::string& s)
-{
+int CountCodePoints(const std::string& s) {
     int count = 0;
     size_t i = 0;
     while (i < s.size()) {
@@ -41,34 +40,29 @@ int CountCodePoints(const std::string& s)
         } else {
             return -1;
         }
-        if (i + extra >= s.size() && extra > 0)
-            return -1;
+        if (i + extra >= s.size() && extra > 0) return -1;
         for (int k = 1; k <= extra; ++k) {
             unsigned char n = static_cast<unsigned char>(s[i + k]);
-            if ((n & 0xC0) != 0x80)
-                return -1;
+            if ((n & 0xC0) != 0x80) return -1;
             cp = (cp << 6) | (n & 0x3F);
         }
         // overlong forms, surrogates and values past U+10FFFF
         static const uint32_t MIN_FOR_LENGTH[4] = {0, 0x80, 0x800, 0x10000};
-        if (cp < MIN_FOR_LENGTH[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-            return -1;
+        if (cp < MIN_FOR_LENGTH[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return -1;
         i += extra + 1;
         ++count;
     }
     return count;
 }
 
-std::vector<std::string> SplitLines(const std::string& s)
-{
+std::vector<std::string> SplitLines(const std::string& s) {
     std::vector<std::string> lines;
     std::string line;
     std::istringstream in(s);
     while (std::getline(in, line))
         lines.push_back(line);
     // getline drops a final empty line; keep it so a trailing break shows up
-    if (!s.empty() && s.back() == '\n')
-        lines.push_back("");
+    if (!s.empty() && s.back() == '\n') lines.push_back("");
     return lines;
 }
 
@@ -78,8 +72,7 @@ struct Text {
 };
 
 // Every text of the story, profile, owner, stall and food tables.
-std::vector<Text> AllTexts()
-{
+std::vector<Text> AllTexts() {
     std::vector<Text> all;
     for (int g = 0; g < GUEST_COUNT; ++g) {
         for (int k = 0; k < PROFILE_COLUMNS; ++k)
@@ -102,8 +95,7 @@ std::vector<Text> AllTexts()
     return all;
 }
 
-int ListLength(const BalloonData* list)
-{
+int ListLength(const BalloonData* list) {
     int n = 0;
     while (list[n].id != 0)
         ++n;
@@ -112,8 +104,7 @@ int ListLength(const BalloonData* list)
 
 // Checks a multi-line text: line count in [minLines, maxLines], every line
 // non-empty and at most maxWidth code points.
-void ExpectBlock(const std::string& where, const char* text, int minLines, int maxLines, int maxWidth)
-{
+void ExpectBlock(const std::string& where, const char* text, int minLines, int maxLines, int maxWidth) {
     ASSERT_NE(text, nullptr) << where;
     std::vector<std::string> lines = SplitLines(text);
     EXPECT_GE(static_cast<int>(lines.size()), minLines) << where << ": " << text;
@@ -128,10 +119,9 @@ void ExpectBlock(const std::string& where, const char* text, int minLines, int m
 const int STORY_LENGTHS[GUEST_COUNT] = {30, 29, 27, 20, 20, 25, 22, 22, 29, 25, 22, 24};
 const int PROFILE_LINES[GUEST_COUNT] = {5, 4, 5, 5, 5, 4, 5, 5, 5, 4, 5, 6};
 
-}
+} // namespace
 
-TEST(ContentTablesTest, Utf8CounterCountsCodePointsAndRejectsBadBytes)
-{
+TEST(ContentTablesTest, Utf8CounterCountsCodePointsAndRejectsBadBytes) {
     struct Case {
         const char* bytes;
         int expected;
@@ -140,25 +130,23 @@ TEST(ContentTablesTest, Utf8CounterCountsCodePointsAndRejectsBadBytes)
         {"abc", 3},
         {"好冷…", 3},
         {"增加了　滞留", 6},
-        {"\xe5\xa5", -1},         // cut short
-        {"\xc0\xaf", -1},         // overlong
-        {"\xed\xa0\x80", -1},     // surrogate
+        {"\xe5\xa5", -1},     // cut short
+        {"\xc0\xaf", -1},     // overlong
+        {"\xed\xa0\x80", -1}, // surrogate
         {"\xff", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CountCodePoints(c.bytes), c.expected) << c.bytes;
 }
 
-TEST(ContentTablesTest, EveryTextIsValidUtf8)
-{
+TEST(ContentTablesTest, EveryTextIsValidUtf8) {
     for (const Text& t : AllTexts()) {
         ASSERT_NE(t.text, nullptr) << t.where;
         EXPECT_GE(CountCodePoints(t.text), 0) << t.where;
     }
 }
 
-TEST(ContentTablesTest, StoryListsHaveTheirLengthsAndAnEmptyEntryZero)
-{
+TEST(ContentTablesTest, StoryListsHaveTheirLengthsAndAnEmptyEntryZero) {
     for (int g = 0; g < GUEST_COUNT; ++g) {
         EXPECT_EQ(STORY_LIST_LENGTHS[g], STORY_LENGTHS[g]) << "guest " << g;
         EXPECT_STREQ(STORY_TEASERS[g][0], "") << "guest " << g;
@@ -169,8 +157,7 @@ TEST(ContentTablesTest, StoryListsHaveTheirLengthsAndAnEmptyEntryZero)
     }
 }
 
-TEST(ContentTablesTest, StoryEntriesKeepTheirLimits)
-{
+TEST(ContentTablesTest, StoryEntriesKeepTheirLimits) {
     for (int g = 0; g < GUEST_COUNT; ++g) {
         for (int i = 1; i < STORY_LIST_LENGTHS[g]; ++i) {
             std::string id = std::to_string((g + 1) * 1000 + i);
@@ -182,8 +169,7 @@ TEST(ContentTablesTest, StoryEntriesKeepTheirLimits)
     }
 }
 
-TEST(ContentTablesTest, ProfilesHaveTheGivenTextsAndLineCounts)
-{
+TEST(ContentTablesTest, ProfilesHaveTheGivenTextsAndLineCounts) {
     struct Row {
         const char* name;
         const char* appear;
@@ -211,8 +197,7 @@ TEST(ContentTablesTest, ProfilesHaveTheGivenTextsAndLineCounts)
     }
 }
 
-TEST(ContentTablesTest, FixedTextsAreVerbatim)
-{
+TEST(ContentTablesTest, FixedTextsAreVerbatim) {
     EXPECT_STREQ(STORY_TEASERS[0][1], "好冷…");
     EXPECT_STREQ(STORY_TITLES[0][1], "好冷…");
     EXPECT_EQ(SplitLines(STORY_TEXTS[0][1]).size(), 4u);
@@ -227,16 +212,14 @@ TEST(ContentTablesTest, FixedTextsAreVerbatim)
     EXPECT_STREQ(GUEST_PROFILES[2][PROFILE_CHECK], "老爹\xe3\x80\x80我吃饱了！");
 }
 
-TEST(ContentTablesTest, OwnerLinesAndFoodDescriptionsKeepTheirForm)
-{
+TEST(ContentTablesTest, OwnerLinesAndFoodDescriptionsKeepTheirForm) {
     for (int n = 1; n < OWNER_LINE_COUNT; ++n)
         ExpectBlock("owner line " + std::to_string(n), OWNER_LINES[n], 1, 4, 18);
     for (int i = 0; i < FOOD_DESCRIPTION_COUNT; ++i)
         ExpectBlock("food " + std::to_string(i), FOOD_DESCRIPTIONS[i], 3, 3, 14);
 }
 
-TEST(ContentTablesTest, BalloonListsHoldConsecutiveIdsAndSaneFields)
-{
+TEST(ContentTablesTest, BalloonListsHoldConsecutiveIdsAndSaneFields) {
     const int lengths[GUEST_COUNT] = {29, 28, 26, 19, 19, 24, 21, 21, 28, 24, 21, 23};
     int total = 0;
     for (int g = 0; g < GUEST_COUNT; ++g) {
@@ -265,13 +248,11 @@ TEST(ContentTablesTest, BalloonListsHoldConsecutiveIdsAndSaneFields)
     EXPECT_EQ(total, 283);
 }
 
-TEST(ContentTablesTest, OwnerLinesAreCarriedOnceEachInGuestOrder)
-{
+TEST(ContentTablesTest, OwnerLinesAreCarriedOnceEachInGuestOrder) {
     std::vector<int> seen;
     for (int g = 0; g < GUEST_COUNT; ++g)
         for (const BalloonData* d = BALLOON_DATA[g]; d->id != 0; ++d)
-            if (d->ownerLine != 0)
-                seen.push_back(d->ownerLine);
+            if (d->ownerLine != 0) seen.push_back(d->ownerLine);
     // numbered 1..32 by guest index, then snippet order (the owner menu reads them in its own guest order)
     std::vector<int> expected;
     for (int n = 1; n <= 32; ++n)
@@ -279,8 +260,7 @@ TEST(ContentTablesTest, OwnerLinesAreCarriedOnceEachInGuestOrder)
     EXPECT_EQ(seen, expected);
 }
 
-TEST(ContentTablesTest, RanksEndingMasksAndPictureSixFollowTheDesign)
-{
+TEST(ContentTablesTest, RanksEndingMasksAndPictureSixFollowTheDesign) {
     int ranks[3] = {0, 0, 0};
     for (int g = 0; g < GUEST_COUNT; ++g) {
         for (const BalloonData* d = BALLOON_DATA[g]; d->id != 0; ++d) {
@@ -299,48 +279,40 @@ TEST(ContentTablesTest, RanksEndingMasksAndPictureSixFollowTheDesign)
 
 namespace {
 
-std::string Row(const BalloonData* list, int (*field)(const BalloonData&))
-{
+std::string Row(const BalloonData* list, int (*field)(const BalloonData&)) {
     std::string s;
     for (const BalloonData* d = list; d->id != 0; ++d)
         s += (s.empty() ? "" : " ") + std::to_string(field(*d));
     return s;
 }
 
-std::string FeelRow(const BalloonData* list)
-{
+std::string FeelRow(const BalloonData* list) {
     std::string s;
     for (const BalloonData* d = list; d->id != 0; ++d) {
-        if (!s.empty())
-            s += ' ';
+        if (!s.empty()) s += ' ';
         for (int f = 0; f < 4; ++f)
-            if (d->feel[f])
-                s += static_cast<char>('0' + f);
+            if (d->feel[f]) s += static_cast<char>('0' + f);
     }
     return s;
 }
 
 // "s after p" pairs and "s > n" owner pairs, in snippet order
-std::string LinkRow(const BalloonData* list, bool owner)
-{
+std::string LinkRow(const BalloonData* list, bool owner) {
     std::string s;
     for (const BalloonData* d = list; d->id != 0; ++d) {
         int v = owner ? d->ownerLine : d->prerequisite;
-        if (v == 0)
-            continue;
-        if (!s.empty())
-            s += ", ";
+        if (v == 0) continue;
+        if (!s.empty()) s += ", ";
         s += std::to_string(d->GetIndex()) + (owner ? " > " : " after ") + std::to_string(v);
     }
     return s;
 }
 
-}
+} // namespace
 
 // The lists written out the other way round, as they are planned; any slip
 // in the source table shows up as a differing row.
-TEST(ContentTablesTest, BalloonListsMatchThePlannedValues)
-{
+TEST(ContentTablesTest, BalloonListsMatchThePlannedValues) {
     struct Plan {
         const char* image;
         const char* feel;
@@ -350,8 +322,7 @@ TEST(ContentTablesTest, BalloonListsMatchThePlannedValues)
     } plans[GUEST_COUNT] = {
         {"0 0 5 0 0 0 0 5 2 2 3 2 2 4 5 5 1 1 3 3 3 4 5 0 6 3 3 3 5",
          "0 0 0 0 0 01 01 1 1 1 1 2 2 2 2 2 2 2 2 2 2 2 2 2 3 3 3 3 3",
-         "0 0 0 0 0 0 0 2 0 0 0 1 0 0 0 0 1 1 2 2 1 2 2 2 2 1 2 2 2",
-         "25 after 23, 26 after 21, 29 after 28",
+         "0 0 0 0 0 0 0 2 0 0 0 1 0 0 0 0 1 1 2 2 1 2 2 2 2 1 2 2 2", "25 after 23, 26 after 21, 29 after 28",
          "5 > 1, 18 > 2, 19 > 3, 20 > 4, 22 > 5, 23 > 6, 24 > 7, 25 > 8, 29 > 9"},
         {"0 2 4 2 5 2 2 2 2 1 5 5 2 2 2 2 3 4 3 5 1 3 2 2 5 1 4 6",
          "0 0 0 0 01 01 1 1 1 1 2 2 2 2 2 2 2 2 2 2 2 2 2 3 3 3 3 3",
@@ -361,54 +332,37 @@ TEST(ContentTablesTest, BalloonListsMatchThePlannedValues)
          "10 > 10, 28 > 11"},
         {"0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 3 5 2 6",
          "0 0 0 01 01 01 01 12 12 12 12 12 12 12 12 123 123 123 123 123 23 23 23 23 3 3",
-         "0 0 0 0 0 0 0 0 1 1 1 1 1 1 1 1 0 1 1 1 2 2 2 2 2 2",
-         "25 after 22, 26 after 25",
+         "0 0 0 0 0 0 0 0 1 1 1 1 1 1 1 1 0 1 1 1 2 2 2 2 2 2", "25 after 22, 26 after 25",
          "15 > 12, 26 > 13"},
-        {"2 2 2 2 2 2 2 2 2 2 6 6 6 3 3 4 0 0 0",
-         "1 1 12 2 2 2 2 3 3 3 3 3 3 012 12 01 0123 0123 12",
-         "1 1 1 1 1 1 1 2 2 2 1 2 1 0 0 0 0 0 0",
-         "12 after 10, 13 after 12",
-         "7 > 14, 13 > 15"},
-        {"2 2 2 2 2 2 2 2 2 2 2 6 6 6 4 4 2 0 0",
-         "1 1 12 2 2 2 2 2 23 3 3 3 3 3 12 12 01 01 0123",
-         "1 1 1 1 1 1 1 1 1 2 2 2 2 2 0 0 0 0 0",
-         "13 after 12, 14 after 13",
-         "8 > 16, 14 > 17"},
+        {"2 2 2 2 2 2 2 2 2 2 6 6 6 3 3 4 0 0 0", "1 1 12 2 2 2 2 3 3 3 3 3 3 012 12 01 0123 0123 12",
+         "1 1 1 1 1 1 1 2 2 2 1 2 1 0 0 0 0 0 0", "12 after 10, 13 after 12", "7 > 14, 13 > 15"},
+        {"2 2 2 2 2 2 2 2 2 2 2 6 6 6 4 4 2 0 0", "1 1 12 2 2 2 2 2 23 3 3 3 3 3 12 12 01 01 0123",
+         "1 1 1 1 1 1 1 1 1 2 2 2 2 2 0 0 0 0 0", "13 after 12, 14 after 13", "8 > 16, 14 > 17"},
         {"0 2 2 4 4 5 4 4 4 5 3 4 3 3 5 4 5 2 5 5 5 6 6 6",
          "0 0 0 01 01 1 1 1 1 1 1 2 2 2 2 23 23 23 3 3 3 3 3 3",
-         "0 0 0 0 0 0 0 0 0 1 2 1 2 2 1 1 1 1 2 2 2 2 2 2",
-         "22 after 19, 23 after 22, 24 after 23",
+         "0 0 0 0 0 0 0 0 0 1 2 1 2 2 1 1 1 1 2 2 2 2 2 2", "22 after 19, 23 after 22, 24 after 23",
          "7 > 18, 24 > 19"},
-        {"0 0 2 2 3 2 3 3 3 3 3 3 2 3 3 3 3 3 5 6 6",
-         "0 0 0 01 1 1 1 1 1 1 12 2 2 2 2 2 23 3 3 3 3",
-         "0 0 0 0 0 0 0 1 1 1 1 1 0 1 1 2 2 2 2 2 2",
-         "8 after 5, 20 after 18, 21 after 20",
+        {"0 0 2 2 3 2 3 3 3 3 3 3 2 3 3 3 3 3 5 6 6", "0 0 0 01 1 1 1 1 1 1 12 2 2 2 2 2 23 3 3 3 3",
+         "0 0 0 0 0 0 0 1 1 1 1 1 0 1 1 2 2 2 2 2 2", "8 after 5, 20 after 18, 21 after 20",
          "18 > 20, 21 > 21"},
-        {"0 0 0 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 6 6",
-         "0 0 0 0 0 0 01 1 1 1 12 12 12 2 2 2 2 2 23 3 3",
-         "0 0 0 0 1 1 1 1 1 1 1 1 1 1 2 2 2 2 2 2 2",
-         "18 after 12, 20 after 18, 21 after 20",
+        {"0 0 0 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 6 6", "0 0 0 0 0 0 01 1 1 1 12 12 12 2 2 2 2 2 23 3 3",
+         "0 0 0 0 1 1 1 1 1 1 1 1 1 1 2 2 2 2 2 2 2", "18 after 12, 20 after 18, 21 after 20",
          "12 > 22, 21 > 23"},
         {"5 3 5 5 5 3 5 3 3 5 3 3 3 5 1 3 3 1 3 3 3 1 1 3 5 6 6 6",
          "0 0 0 0 01 01 1 1 1 1 1 1 1 2 2 2 2 2 2 2 2 3 3 3 3 3 3 3",
          "0 0 2 0 0 0 0 1 1 1 1 1 1 1 1 1 2 1 1 2 2 2 2 2 2 2 2 2",
-         "24 after 22, 26 after 24, 27 after 24, 28 after 27",
-         "6 > 24, 28 > 25"},
+         "24 after 22, 26 after 24, 27 after 24, 28 after 27", "6 > 24, 28 > 25"},
         {"0 0 0 3 3 3 3 4 0 0 5 5 1 1 2 4 5 0 1 6 6 6 5 6",
          "0 0 0 01 01 1 1 1 12 12 12 12 12 12 12 2 2 2 2 3 3 3 3 3",
          "0 0 0 1 1 0 0 0 0 0 0 1 1 1 1 0 1 0 1 2 2 2 2 2",
-         "20 after 19, 21 after 20, 23 after 21, 24 after 23",
-         "20 > 26, 24 > 27"},
+         "20 after 19, 21 after 20, 23 after 21, 24 after 23", "20 > 26, 24 > 27"},
         {"0 0 0 1 2 1 2 1 1 1 1 1 1 1 5 5 5 3 3 3 6",
          "0 0 0 01 01 01 01 12 12 12 12 12 12 12 23 23 23 23 23 3 3",
          "0 0 0 0 0 0 0 0 0 1 1 1 1 1 2 2 2 2 2 2 2",
-         "17 after 16, 18 after 16, 19 after 16, 20 after 19, 21 after 20",
-         "16 > 28, 21 > 29"},
+         "17 after 16, 18 after 16, 19 after 16, 20 after 19, 21 after 20", "16 > 28, 21 > 29"},
         {"5 0 5 0 0 5 5 0 5 0 0 0 5 5 0 0 5 5 0 0 0 0 0",
          "0 0 0 1 0 0 0 01 12 12 12 12 2 2 2 12 2 2 23 3 3 3 3",
-         "2 0 0 2 1 0 1 1 0 0 0 1 2 2 2 1 0 0 2 1 1 1 0",
-         "",
-         "7 > 30, 11 > 31, 23 > 32"},
+         "2 0 0 2 1 0 1 1 0 0 0 1 2 2 2 1 0 0 2 1 1 1 0", "", "7 > 30, 11 > 31, 23 > 32"},
     };
     for (int g = 0; g < GUEST_COUNT; ++g) {
         const BalloonData* list = BALLOON_DATA[g];
@@ -423,8 +377,7 @@ TEST(ContentTablesTest, BalloonListsMatchThePlannedValues)
 }
 
 // Every unwritten text carried this marker while the writing was going on.
-TEST(ContentTablesTest, NoPlaceholderIsLeft)
-{
+TEST(ContentTablesTest, NoPlaceholderIsLeft) {
     for (const Text& t : AllTexts())
         EXPECT_EQ(std::strstr(t.text, "待写"), nullptr) << t.where << ": " << t.text;
 }
@@ -432,20 +385,16 @@ TEST(ContentTablesTest, NoPlaceholderIsLeft)
 namespace {
 
 // The picture texts sit in tools/assets/text/ of the same checkout.
-std::string AssetTextPath(const char* name)
-{
+std::string AssetTextPath(const char* name) {
     std::string here = __FILE__;
     size_t cut = here.rfind("tests/game/");
-    if (cut == std::string::npos)
-        return name;
+    if (cut == std::string::npos) return name;
     return here.substr(0, cut) + "tools/assets/text/" + name;
 }
 
-bool ReadLines(const char* name, std::vector<std::string>* lines)
-{
+bool ReadLines(const char* name, std::vector<std::string>* lines) {
     std::ifstream in(AssetTextPath(name), std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     std::string line;
     while (std::getline(in, line))
         lines->push_back(line);
@@ -453,8 +402,7 @@ bool ReadLines(const char* name, std::vector<std::string>* lines)
 }
 
 // Splits at lines holding only "---".
-std::vector<std::vector<std::string>> Pages(const std::vector<std::string>& lines)
-{
+std::vector<std::vector<std::string>> Pages(const std::vector<std::string>& lines) {
     std::vector<std::vector<std::string>> pages(1);
     for (const std::string& line : lines) {
         if (line == "---")
@@ -465,8 +413,8 @@ std::vector<std::vector<std::string>> Pages(const std::vector<std::string>& line
     return pages;
 }
 
-void ExpectPage(const std::string& where, const std::vector<std::string>& page, size_t maxLines, int maxWidth)
-{
+void ExpectPage(const std::string& where, const std::vector<std::string>& page, size_t maxLines,
+                int maxWidth) {
     EXPECT_GE(page.size(), 2u) << where;
     EXPECT_LE(page.size(), maxLines) << where;
     for (const std::string& line : page) {
@@ -476,10 +424,9 @@ void ExpectPage(const std::string& where, const std::vector<std::string>& page, 
     }
 }
 
-}
+} // namespace
 
-TEST(ContentTablesTest, HelpHasFivePagesEachWithAHeading)
-{
+TEST(ContentTablesTest, HelpHasFivePagesEachWithAHeading) {
     std::vector<std::string> lines;
     ASSERT_TRUE(ReadLines("help.txt", &lines)) << AssetTextPath("help.txt");
     std::vector<std::vector<std::string>> pages = Pages(lines);
@@ -488,8 +435,7 @@ TEST(ContentTablesTest, HelpHasFivePagesEachWithAHeading)
         ExpectPage("help page " + std::to_string(i), pages[i], 13, 16);
 }
 
-TEST(ContentTablesTest, EndingsHaveTwoPagesForEachGuestInOrder)
-{
+TEST(ContentTablesTest, EndingsHaveTwoPagesForEachGuestInOrder) {
     std::vector<std::string> lines;
     ASSERT_TRUE(ReadLines("endings.txt", &lines)) << AssetTextPath("endings.txt");
     std::vector<std::vector<std::string>> sections;
@@ -511,8 +457,7 @@ TEST(ContentTablesTest, EndingsHaveTwoPagesForEachGuestInOrder)
     }
 }
 
-TEST(ContentTablesTest, CreditsAreValidUtf8)
-{
+TEST(ContentTablesTest, CreditsAreValidUtf8) {
     std::vector<std::string> lines;
     ASSERT_TRUE(ReadLines("credits.txt", &lines)) << AssetTextPath("credits.txt");
     EXPECT_FALSE(lines.empty());
@@ -523,8 +468,7 @@ TEST(ContentTablesTest, CreditsAreValidUtf8)
 namespace {
 
 // A teaser as the eye reads it on a balloon: the words without the marks.
-std::string TeaserWords(const std::string& teaser)
-{
+std::string TeaserWords(const std::string& teaser) {
     static const char* const MARKS[] = {"…", "！", "？", "，", "。", "、", "～"};
     std::string s = teaser;
     for (const char* mark : MARKS) {
@@ -537,8 +481,7 @@ std::string TeaserWords(const std::string& teaser)
 
 // Every text a player reads: the tables and the words the pictures carry.
 // The picture lines are read into *lines, which must outlive the result.
-std::vector<Text> AllTextsAndPictureWords(std::vector<std::string>* lines)
-{
+std::vector<Text> AllTextsAndPictureWords(std::vector<std::string>* lines) {
     std::vector<Text> all = AllTexts();
     std::vector<std::string> names;
     for (const char* name : {"help.txt", "endings.txt", "credits.txt", "captions.txt"}) {
@@ -552,10 +495,9 @@ std::vector<Text> AllTextsAndPictureWords(std::vector<std::string>* lines)
     return all;
 }
 
-}
+} // namespace
 
-TEST(ContentTablesTest, BalloonsOfOneGuestCanBeToldApart)
-{
+TEST(ContentTablesTest, BalloonsOfOneGuestCanBeToldApart) {
     for (int g = 0; g < GUEST_COUNT; ++g) {
         std::set<std::string> seen;
         for (int i = 1; i < STORY_LIST_LENGTHS[g]; ++i) {
@@ -579,12 +521,11 @@ TEST(ContentTablesTest, BalloonsOfOneGuestCanBeToldApart)
 
 // Mainland usage, one ellipsis. The fixed lines (arrivals, leavings, owner
 // line 5) keep their own wording and are the only ones allowed 喔, 啰 and ・.
-TEST(ContentTablesTest, TextsKeepMainlandUsageAndOneEllipsis)
-{
+TEST(ContentTablesTest, TextsKeepMainlandUsageAndOneEllipsis) {
     // words with no Mainland use in these texts (前辈, 合格 or 同期 have one, elsewhere)
     static const char* const NEVER[] = {
-        "……", "...", "传讯息", "群组", "暖暖包", "底片", "公车", "重考", "顾店", "便当",
-        "设定", "量表", "干瓢", "小小声", "代班",
+        "……",   "...",  "传讯息", "群组", "暖暖包", "底片",   "公车", "重考",
+        "顾店", "便当", "设定",   "量表", "干瓢",   "小小声", "代班",
     };
     static const char* const FIXED_ONLY[] = {"喔", "啰", "・"};
     std::set<std::string> fixed = {OWNER_LINES[5]};
@@ -597,8 +538,7 @@ TEST(ContentTablesTest, TextsKeepMainlandUsageAndOneEllipsis)
         std::string text = t.text;
         for (const char* word : NEVER)
             EXPECT_EQ(text.find(word), std::string::npos) << t.where << " says " << word << ": " << text;
-        if (fixed.count(text))
-            continue;
+        if (fixed.count(text)) continue;
         // 啰嗦 is a word of its own
         std::string free = text;
         for (size_t at = free.find("啰嗦"); at != std::string::npos; at = free.find("啰嗦"))

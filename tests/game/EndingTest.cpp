@@ -24,7 +24,8 @@ protected:
     }
     const BalloonData* lastText(int g) const {
         const BalloonData* last = nullptr;
-        for (const BalloonData* d = BalloonMan::GetBalloonDataArray(g); d && d->id; ++d) last = d;
+        for (const BalloonData* d = BalloonMan::GetBalloonDataArray(g); d && d->id; ++d)
+            last = d;
         return last;
     }
     // Closes announcements until the ending comes up (or nothing is left).
@@ -49,7 +50,8 @@ TEST_F(EndingTest, TheLastTextQueuesItsAnnouncementThenTheEndingWhichRollsToItsM
     ASSERT_EQ(record().endingOpen[g], 1);
     // The text's announcement first, the ending behind it.
     std::vector<int> types;
-    for (auto* r : gm->GetWindowRequests()) types.push_back(r->type);
+    for (auto* r : gm->GetWindowRequests())
+        types.push_back(r->type);
     ASSERT_GE(types.size(), 2u);
     EXPECT_EQ(types[types.size() - 2], GameMan::WINDOW_NEW_TEXT);
     EXPECT_EQ(types.back(), GameMan::WINDOW_ENDING);

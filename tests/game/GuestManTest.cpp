@@ -19,8 +19,10 @@ class GuestManTest : public StallFixture {
 protected:
     void potWith(std::initializer_list<int> foods) {
         PlayerRecordData& r = record();
-        for (int i = 0; i < 18; ++i) r.foodInPot[i] = 0;
-        for (int f : foods) r.foodInPot[f] = 1;
+        for (int i = 0; i < 18; ++i)
+            r.foodInPot[i] = 0;
+        for (int f : foods)
+            r.foodInPot[f] = 1;
         r.potTime = 10800;
     }
     void seatRestored(int seat, int g, int status = Guest::GUEST_SEATED) {
@@ -47,7 +49,8 @@ TEST_F(GuestManTest, NobodyComesToAnEmptyPot) {
     record().potTime = 0;
     play(3600, 1.0f);
     EXPECT_EQ(seatedGuests(), 0);
-    for (int s = 0; s < 3; ++s) EXPECT_EQ(record().seatGuest[s], -1);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ(record().seatGuest[s], -1);
 }
 
 TEST_F(GuestManTest, WhoMayArriveDependsOnThePotAndWhoIsSeated) {
@@ -67,15 +70,20 @@ TEST_F(GuestManTest, WhoMayArriveDependsOnThePotAndWhoIsSeated) {
         {"水煮蛋 and 鱼肉山芋饼 to an empty stall: guests 0, 3 and 6", {1, 3}, {}, 3, {0, 3, 6}},
         {"the same with guest 0 paid and fading out: still not guest 0", {1, 3}, {{1, -0 - 1}}, 2, {3, 6}},
         {"guest 9 paid and fading out: still nobody", {0, 1, 2, 3, 4, 5}, {{2, -9 - 1}}, 2, {}},
-        {"every ingredient, empty stall", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, {}, 3,
+        {"every ingredient, empty stall",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},
+         {},
+         3,
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
     };
     for (const Case& c : cases) {
         startStall();
-        for (auto [seat, g] : c.seated) seatRestored(seat, g < 0 ? -g - 1 : g, g < 0 ? Guest::GUEST_FADE_OUT : Guest::GUEST_SEATED);
+        for (auto [seat, g] : c.seated)
+            seatRestored(seat, g < 0 ? -g - 1 : g, g < 0 ? Guest::GUEST_FADE_OUT : Guest::GUEST_SEATED);
         restartStall();
         potWith({});
-        for (int f : c.pot) record().foodInPot[f] = 1;
+        for (int f : c.pot)
+            record().foodInPot[f] = 1;
         EXPECT_EQ(arrivals(c.freeSeats, 2000), c.possible) << c.what;
         stopGame();
         KeyValueStore::getInstance()->deleteValueForKey("savedata");
@@ -163,7 +171,8 @@ TEST_F(GuestManTest, ArrivalIntervalFollowsTheFreeSeats) {
     for (const Case& c : cases) {
         SCOPED_TRACE("free " + std::to_string(c.free) + ", timer " + std::to_string(c.timer));
         startStall();
-        for (int s = 0; s < 3 - c.free; ++s) seatRestored(2 - s, s == 0 ? 2 : 10);
+        for (int s = 0; s < 3 - c.free; ++s)
+            seatRestored(2 - s, s == 0 ? 2 : 10);
         restartStall();
         potWith({0, 1, 2, 3, 4, 5});
         GuestMan* gm = game()->GetGuestMan();
@@ -214,7 +223,8 @@ TEST_F(GuestManTest, ArrivalOddsAndTheWeightedPick) {
             ++counts[g];
         }
         EXPECT_NEAR(double(arrived) / draws, c.odds, 0.004);
-        for (int g = 0; g < 12; ++g) EXPECT_NEAR(double(counts[g]) / arrived, 1.0 / 12, 0.006) << "guest " << g;
+        for (int g = 0; g < 12; ++g)
+            EXPECT_NEAR(double(counts[g]) / arrived, 1.0 / 12, 0.006) << "guest " << g;
     }
     // The walk itself, draw by draw: with twelve candidates of weight 100 in
     // table order, the second draw r of 0..1199 picks guest r / 100.
@@ -248,8 +258,11 @@ TEST_F(GuestManTest, RecentGuestsAreTheLastThreeArrivals) {
         int seat;
         std::vector<int> recent;
     } steps[] = {
-        {12, 0, {5}},          {14, 0, {8, 5}},       {7, 0, {10, 8, 5}},
-        {8, 0, {11, 10, 8}},   {12, 0, {5, 11, 10}},
+        {12, 0, {5}},
+        {14, 0, {8, 5}},
+        {7, 0, {10, 8, 5}},
+        {8, 0, {11, 10, 8}},
+        {12, 0, {5, 11, 10}},
         // Guest 10 is recent: struck on seat 0, seated on seat 1.
         {10, 1, {10, 5, 11}},
     };
@@ -263,7 +276,8 @@ TEST_F(GuestManTest, RecentGuestsAreTheLastThreeArrivals) {
         EXPECT_EQ(gm->GetRecentGuests(), st.recent);
         // Free the stall for the next one; the list stays.
         gm->Destroy();
-        for (int s = 0; s < 3; ++s) record().seatGuest[s] = -1;
+        for (int s = 0; s < 3; ++s)
+            record().seatGuest[s] = -1;
     }
 }
 

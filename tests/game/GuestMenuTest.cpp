@@ -5,8 +5,8 @@
 #include "../../Classes/FontWindow.h"
 
 #include "engine/Label.h"
-#include "engine/Sprite.h"
 #include "engine/Scale9Sprite.h"
+#include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 
@@ -120,8 +120,9 @@ TEST_F(GuestMenuTest, ThroughTouchesFromTheListToAStoryAndBackToTheStall) {
     tapNode(gm->GetTabButton(1));
     EXPECT_EQ(look(1), picture("system/btn08_02.png"));
     EXPECT_EQ(look(0), picture("system/btn09_01.png"));
-    EXPECT_EQ(gm->GetTabButton(1)->getBackgroundSpriteForState(ControlButton::State::NORMAL)->getContentSize(),
-              gm->GetTabButton(1)->getContentSize());
+    EXPECT_EQ(
+        gm->GetTabButton(1)->getBackgroundSpriteForState(ControlButton::State::NORMAL)->getContentSize(),
+        gm->GetTabButton(1)->getContentSize());
     EXPECT_EQ(gm->GetCurrentTab(), 1);
     EXPECT_TRUE(gm->GetTabLayer(1)->isVisible());
     EXPECT_FALSE(gm->GetTabLayer(0)->isVisible());
@@ -181,7 +182,8 @@ TEST_F(GuestMenuTest, ATappedRowOpensTheRecordOfItsRankInArrayOrder) {
     // Every other text of each rank collected; taps on the others open nothing.
     for (int rank = 0; rank < 3; ++rank) {
         std::vector<const BalloonData*> texts = ofRank(g, rank);
-        for (size_t k = 0; k < texts.size(); k += 2) collect(texts[k]->id);
+        for (size_t k = 0; k < texts.size(); k += 2)
+            collect(texts[k]->id);
     }
     openProfile(g);
     struct Case {
@@ -318,7 +320,8 @@ TEST_F(GuestMenuTest, AStalePropertyWindowIsReportedAndFadedOut) {
     EXPECT_EQ(stale->GetState(), FontWindow::FW_FADE_OUT);
     EXPECT_NE(gm->GetPropertyWindow(), stale);
     step(1.0f / 60, 60);
-    for (FontWindow* w : gm->GetWindows()) EXPECT_NE(w, stale);
+    for (FontWindow* w : gm->GetWindows())
+        EXPECT_NE(w, stale);
 }
 
 TEST_F(GuestMenuTest, AProfileShowsPictureNameFavouritesAndTheReplayButton) {

@@ -241,7 +241,8 @@ TEST_F(GuestTest, OnlyOneNeverCollectedSnippetOfAGuestFloatsAtATime) {
     startStall();
     fillPot();
     Guest* g = seat(7, 30);
-    for (int i = 0; i < 5; ++i) g->Update(60);
+    for (int i = 0; i < 5; ++i)
+        g->Update(60);
     std::vector<int> fresh;
     for (Balloon* b : game()->GetBalloonMan()->GetBalloons()) {
         const BalloonData* d = b->GetData();
@@ -269,7 +270,8 @@ TEST_F(GuestTest, RewardBonusRunsTwentyExtraPasses) {
     Guest* g = seat(11, 3, 30);
     Kexmanager::getInstance()->rewardBonus = true;
     // A change of feel level ends a pass early; the bonus goes on in the next updates.
-    for (int i = 0; i < 5 && Kexmanager::getInstance()->rewardBonus; ++i) g->Update(0.016f);
+    for (int i = 0; i < 5 && Kexmanager::getInstance()->rewardBonus; ++i)
+        g->Update(0.016f);
     EXPECT_FALSE(Kexmanager::getInstance()->rewardBonus);
     EXPECT_EQ(Kexmanager::getInstance()->bonusCount, 0);
     EXPECT_EQ(agesOfSeat(0).size(), 20u);

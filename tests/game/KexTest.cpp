@@ -174,8 +174,10 @@ TEST_F(KexTest, CodesFromThePlatform) {
         bool after;
     };
     const Case cases[] = {
-        {1, &Kexmanager::rewardBonus, true},    {98, &Kexmanager::tapTapOffer, true},
-        {99, &Kexmanager::ownQuitWindow, false}, {100, &Kexmanager::platformFlag, true},
+        {1, &Kexmanager::rewardBonus, true},
+        {98, &Kexmanager::tapTapOffer, true},
+        {99, &Kexmanager::ownQuitWindow, false},
+        {100, &Kexmanager::platformFlag, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

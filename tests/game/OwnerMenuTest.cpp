@@ -85,7 +85,8 @@ TEST_F(OwnerMenuTest, EntriesAreLockedReadableAndNewOrRead) {
     ASSERT_NE(lastItem, nullptr);
     EXPECT_FALSE(lastItem->isVisible());
     EXPECT_TRUE(gm->GetOwnerItems()[1]->isVisible());
-    for (int i = 0; i < 12; ++i) drag(Vec2(0, -300), Vec2(0, 300), 10);
+    for (int i = 0; i < 12; ++i)
+        drag(Vec2(0, -300), Vec2(0, 300), 10);
     frames(120);
     ASSERT_EQ(gm->GetMenuContent()->getPositionY(), gm->GetScrollLimit());
     EXPECT_TRUE(lastItem->isVisible());
@@ -96,7 +97,8 @@ TEST_F(OwnerMenuTest, EntriesAreLockedReadableAndNewOrRead) {
 // a title left alone over the banner is what a partly hidden row used to leave.
 TEST_F(OwnerMenuTest, ARowShowsOrHidesWhole) {
     GameMan* gm = openStall();
-    for (size_t k = 0; k < gm->GetOwnerEntries().size(); ++k) collect(entry(k)->id);
+    for (size_t k = 0; k < gm->GetOwnerEntries().size(); ++k)
+        collect(entry(k)->id);
     gm->SetMenu(GameMan::MENU_OYAJI);
     settle();
     Node* list = gm->GetMenuContent();

@@ -11,10 +11,10 @@
 #include <functional>
 #include <limits>
 #include <map>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <memory>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using engine::KeyValueStore;
 
@@ -272,13 +272,16 @@ TEST_F(PlayerRecordTest, DamagedValuesAreMendedLegalOnesKept) {
         {"balloon age beyond any catch-up", [](auto& d) { d.balloonAge[1] = -1e9f; },
          [](auto& d) { d.balloonAge[1] = 0; }, "balloon slot 1 age"},
         // Values a running game makes: they load as they are.
-        {"catch-up balloon ages", [](auto& d) {
+        {"catch-up balloon ages",
+         [](auto& d) {
              const float ages[5] = {0, -10, -30, -50, -1};
-             for (int i = 0; i < 5; ++i) d.balloonAge[i] = ages[i];
+             for (int i = 0; i < 5; ++i)
+                 d.balloonAge[i] = ages[i];
          },
          [](auto&) {}, nullptr},
         {"talk timer after a reward", [](auto& d) { d.seatTalkTimer[0] = -195.5f; }, [](auto&) {}, nullptr},
-        {"talk timer after a reward and a long one", [](auto& d) {
+        {"talk timer after a reward and a long one",
+         [](auto& d) {
              d.seatTalkTimer[2] = -1;
              d.balloonAge[4] = -251;
          },

@@ -45,7 +45,8 @@ protected:
     int balloons() const { return int(_game->GetBalloonMan()->GetBalloons().size()); }
     // Frames short enough that no ordinary balloon falls due.
     void frames(int n) {
-        for (int i = 0; i < n; ++i) step(0.016f);
+        for (int i = 0; i < n; ++i)
+            step(0.016f);
     }
     Kexmanager* kex() { return Kexmanager::getInstance(); }
 };
@@ -89,7 +90,8 @@ TEST_F(RewardBonusTest, PassesThatCannotEmitStayOwed) {
         fillPot();
         if (c.emptyPot) record().potTime = 0;
         const BalloonData* any = BalloonMan::GetBalloonDataArray(4);
-        while (balloons() < c.afloat) _game->GetBalloonMan()->AddText(0, any, 0);
+        while (balloons() < c.afloat)
+            _game->GetBalloonMan()->AddText(0, any, 0);
         int before = balloons();
         kex()->rewardBonus = true;
         frames(20);

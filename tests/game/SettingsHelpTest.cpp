@@ -4,11 +4,11 @@
 
 #include "../../Classes/KivroCore.h"
 
+#include "engine/KeyValueStore.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
-#include "engine/KeyValueStore.h"
 
 #include <cstdio>
 
@@ -25,7 +25,8 @@ protected:
     }
     Texture2D* picture(const char* file) { return TextureCache::getInstance()->addImage(file); }
     bool switchShowsOn(int tag) {
-        Scale9Sprite* look = _game->GetSettingButton(tag)->getBackgroundSpriteForState(ControlButton::State::NORMAL);
+        Scale9Sprite* look =
+            _game->GetSettingButton(tag)->getBackgroundSpriteForState(ControlButton::State::NORMAL);
         return look->getTexture() == picture("system/btn11_02.png");
     }
     bool indicatorShowsOn(int k) {
@@ -33,14 +34,17 @@ protected:
     }
     bool flag(int tag) {
         auto* core = kivro::KivroCore::getInstance();
-        return tag == GameMan::TAG_SWITCH_BGM ? core->isBgm() : tag == GameMan::TAG_SWITCH_SE ? core->isSe() : core->isPush();
+        return tag == GameMan::TAG_SWITCH_BGM  ? core->isBgm()
+               : tag == GameMan::TAG_SWITCH_SE ? core->isSe()
+                                               : core->isPush();
     }
     // The free pot of the first start: the first six ingredients, three hours.
     void expectFreePot() {
         EXPECT_EQ(record().firstPlay, 0);
         // Three hours, less the frames since.
         EXPECT_NEAR(record().potTime, 10800, 2);
-        for (int i = 0; i < 18; ++i) EXPECT_EQ(record().foodInPot[i], i < 6 ? 1 : 0) << i;
+        for (int i = 0; i < 18; ++i)
+            EXPECT_EQ(record().foodInPot[i], i < 6 ? 1 : 0) << i;
         EXPECT_TRUE(_game->GetPotSprite(0)->isVisible());
     }
     // Drags the help strip one page to the left, `pages` times.
@@ -85,7 +89,8 @@ TEST_F(SettingsHelpTest, EachSwitchTogglesItsSettingAndTheRestartKeepsIt) {
     reopenStore();
     gm = restartStall();
     step();
-    for (int tag = GameMan::TAG_SWITCH_BGM; tag <= GameMan::TAG_SWITCH_PUSH; ++tag) EXPECT_FALSE(flag(tag)) << tag;
+    for (int tag = GameMan::TAG_SWITCH_BGM; tag <= GameMan::TAG_SWITCH_PUSH; ++tag)
+        EXPECT_FALSE(flag(tag)) << tag;
     EXPECT_EQ(audio->getBackgroundMusicVolume(), 0.0f);
     openSettings();
     for (int tag = GameMan::TAG_SWITCH_BGM; tag <= GameMan::TAG_SWITCH_PUSH; ++tag) {
@@ -131,7 +136,8 @@ TEST_F(SettingsHelpTest, TheFirstHelpFillsThePotEitherWayALaterOneNever) {
             gm->OnBackKey();
             frames(20);
             record().potTime = 0;
-            for (auto& f : record().foodInPot) f = 0;
+            for (auto& f : record().foodInPot)
+                f = 0;
             gm->UpdatePotSprite();
             openSettings();
             ads() = AdRecorder();

@@ -3,9 +3,9 @@
 #include "../../Classes/Balloon.h"
 #include "../../Classes/BalloonData.h"
 #include "../../Classes/BalloonMan.h"
+#include "../../Classes/FontWindow.h"
 #include "../../Classes/Guest.h"
 #include "../../Classes/GuestMan.h"
-#include "../../Classes/FontWindow.h"
 #include "../../Classes/Number.h"
 
 #include "engine/Audio.h"
@@ -41,14 +41,16 @@ TEST_F(StallTest, ANewGameOpensOnAnEmptyStall) {
     EXPECT_TRUE(gm->GetBalloonMan()->GetBalloons().empty());
     bool music = false;
     for (auto& r : SimpleAudioEngine::getInstance()->getRecords())
-        if (r.kind == AudioRecord::MUSIC && r.op == AudioRecord::PLAY && r.file == "BGM_Game.ogg") music = true;
+        if (r.kind == AudioRecord::MUSIC && r.op == AudioRecord::PLAY && r.file == "BGM_Game.ogg")
+            music = true;
     EXPECT_TRUE(music);
 }
 
 TEST_F(StallTest, PotPiecesFollowTheTimeLeft) {
     GameMan* gm = startStall();
     PlayerRecordData& r = record();
-    for (int i = 0; i < 18; ++i) r.foodInPot[i] = 0;
+    for (int i = 0; i < 18; ++i)
+        r.foodInPot[i] = 0;
     r.foodInPot[1] = 1;
     struct Case {
         float potTime;
@@ -73,7 +75,8 @@ TEST_F(StallTest, PotPiecesFollowTheTimeLeft) {
     r.foodInPot[1] = 0;
     r.potTime = 5000;
     gm->UpdatePotSprite();
-    for (int i = 0; i < 8; ++i) EXPECT_FALSE(gm->GetPotSprite(i)->isVisible());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FALSE(gm->GetPotSprite(i)->isVisible());
 }
 
 TEST_F(StallTest, ASavedStallComesBackWithItsGuestsAndBalloons) {
@@ -166,7 +169,8 @@ TEST_F(StallTest, ThreeHoursOfATappingPlayerThenTwoDaysAway) {
     int collected = 0, visited = 0;
     for (int g = 0; g < 12; ++g) {
         if (r.guestPoints[g] >= 0) ++visited;
-        for (int i = 0; i < 30; ++i) collected += r.textCount[g][i] > 0;
+        for (int i = 0; i < 30; ++i)
+            collected += r.textCount[g][i] > 0;
     }
     EXPECT_GE(visited, 3);
     EXPECT_GE(collected, 10);
@@ -177,8 +181,10 @@ TEST_F(StallTest, ThreeHoursOfATappingPlayerThenTwoDaysAway) {
     expectSoundRecord(gm);
     EXPECT_EQ(r.potTime, 0);
     // Nothing was said while the pot stood empty; whatever still floats has spoiled.
-    for (Balloon* b : floatingBalloons()) EXPECT_GE(b->GetAge(), Balloon::SPOIL_TIME);
-    for (int i = 0; i < 8; ++i) EXPECT_FALSE(gm->GetPotSprite(i)->isVisible());
+    for (Balloon* b : floatingBalloons())
+        EXPECT_GE(b->GetAge(), Balloon::SPOIL_TIME);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FALSE(gm->GetPotSprite(i)->isVisible());
 
     // And the same stall after a restart.
     restartStall();
@@ -228,7 +234,9 @@ TEST_F(StallTest, TheBillShowsItsAmountAndTheCoinFliesToTheCounter) {
     auto landings = [] {
         int n = 0;
         for (auto& rec : SimpleAudioEngine::getInstance()->getRecords())
-            if (rec.kind == AudioRecord::EFFECT && rec.op == AudioRecord::PLAY && rec.file == "SE_CoinCount.ogg") ++n;
+            if (rec.kind == AudioRecord::EFFECT && rec.op == AudioRecord::PLAY &&
+                rec.file == "SE_CoinCount.ogg")
+                ++n;
         return n;
     };
     tapAt(Vec2(0, 0));
@@ -241,7 +249,8 @@ TEST_F(StallTest, TheBillShowsItsAmountAndTheCoinFliesToTheCounter) {
     EXPECT_EQ(gm->GetCoins().size(), 1u) << "still flying";
     EXPECT_EQ(landings(), 0);
     EXPECT_EQ(gm->GetMoneyNumber()->GetNumber(), before);
-    for (int i = 0; i < 20 && !gm->GetCoins().empty(); ++i) play(0.05f, 0.05f);
+    for (int i = 0; i < 20 && !gm->GetCoins().empty(); ++i)
+        play(0.05f, 0.05f);
     EXPECT_TRUE(gm->GetCoins().empty());
     EXPECT_EQ(coin->getPosition(), Vec2(-300, 400));
     EXPECT_EQ(coin->getParent(), nullptr);
@@ -373,8 +382,10 @@ TEST_F(StallTest, AnHourOfPlayIsDeterministic) {
     playTapping(3600);
     const auto* bytes = reinterpret_cast<const uint8_t*>(&record());
     uint64_t hash = 1469598103934665603ull;
-    for (size_t i = 0; i < sizeof(PlayerRecordData); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-    EXPECT_EQ(hash, 0x513adb56efe602c2ull) << std::hex << "record hash 0x" << hash << ", money " << std::dec << record().money;
+    for (size_t i = 0; i < sizeof(PlayerRecordData); ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    EXPECT_EQ(hash, 0x513adb56efe602c2ull)
+        << std::hex << "record hash 0x" << hash << ", money " << std::dec << record().money;
 }
 
 } // namespace

@@ -29,14 +29,16 @@ protected:
         if (auto* label = dynamic_cast<Label*>(root)) {
             Rect box = label->getBoundingBox();
             Vec2 a = _layer->convertToNodeSpace(label->getParent()->convertToWorldSpace(box.origin));
-            Vec2 b = _layer->convertToNodeSpace(label->getParent()->convertToWorldSpace(Vec2(box.getMaxX(), box.getMaxY())));
+            Vec2 b = _layer->convertToNodeSpace(
+                label->getParent()->convertToWorldSpace(Vec2(box.getMaxX(), box.getMaxY())));
             float mid = (a.x + b.x) / 2, midY = (a.y + b.y) / 2;
             if (mid >= -320 && mid <= 320 && midY >= -568 && midY <= 568) {
                 EXPECT_GE(a.x, left) << label->getString();
                 EXPECT_LE(b.x, right) << label->getString();
             }
         }
-        for (Node* c : root->getChildren()) expectTextsInside(c, left, right);
+        for (Node* c : root->getChildren())
+            expectTextsInside(c, left, right);
     }
     void shot(const char* name) {
         EXPECT_TRUE(saveShot(name)) << name;
@@ -95,7 +97,8 @@ TEST_F(StoryShotsTest, OwnerListAndAReply) {
     // The longest reply in its panel.
     size_t longest = 0;
     for (size_t k = 0; k < entries.size(); ++k)
-        if (std::string(OWNER_LINES[entries[k]->ownerLine]).size() > std::string(OWNER_LINES[entries[longest]->ownerLine]).size())
+        if (std::string(OWNER_LINES[entries[k]->ownerLine]).size() >
+            std::string(OWNER_LINES[entries[longest]->ownerLine]).size())
             longest = k;
     collect(entries[longest]->id);
     gm->OyajiTextInit(entries[longest]->id);

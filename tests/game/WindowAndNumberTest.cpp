@@ -34,7 +34,8 @@ TEST_F(FontWindowTest, FadesInStaysForItsTermAndFadesOut) {
     w->Attach(game(), 700);
     w->SetTerm(2.0f);
     Node* root = w->GetRoot();
-    for (int i = 0; i < 15; ++i) w->Update(1.0f / 60);
+    for (int i = 0; i < 15; ++i)
+        w->Update(1.0f / 60);
     EXPECT_EQ(w->GetState(), FontWindow::FW_FADE_IN);
     EXPECT_NEAR(w->GetBackground()->getOpacity(), 127, 2);
     float t = 0.25f + runToEnd(w);
@@ -47,7 +48,8 @@ TEST_F(FontWindowTest, FadesInStaysForItsTermAndFadesOut) {
 
 TEST_F(FontWindowTest, WithoutATermItStaysUntilFadeOut) {
     FontWindow* w = FontWindow::create("window/win01.png", "好", 0, 0, 0, 0, 1);
-    for (int i = 0; i < 600; ++i) w->Update(1.0f / 60);
+    for (int i = 0; i < 600; ++i)
+        w->Update(1.0f / 60);
     EXPECT_EQ(w->GetState(), FontWindow::FW_SHOWN);
     w->FadeOut();
     EXPECT_EQ(w->GetBackground()->getOpacity(), 255);
@@ -65,7 +67,8 @@ TEST_F(FontWindowTest, FadeOutDuringTheFadeInStartsFromFullOpacity) {
 }
 
 TEST_F(FontWindowTest, LabelsAreKeptOnScreenTogetherWithTheBodyButNotTheTail) {
-    Label* probe = Label::createWithTTF(game()->GetCommonFontAtlas(), "谢谢惠顾一共是", TextHAlignment::CENTER);
+    Label* probe =
+        Label::createWithTTF(game()->GetCommonFontAtlas(), "谢谢惠顾一共是", TextHAlignment::CENTER);
     float half = probe->getContentSize().width / 2;
     ASSERT_GT(half, 0);
     // Placed so the label's right edge would reach x 400.
@@ -127,7 +130,8 @@ protected:
     }
     std::vector<float> xs(Number* n) {
         std::vector<float> out;
-        for (Sprite* s : n->GetDigits()) out.push_back(s->getPositionX());
+        for (Sprite* s : n->GetDigits())
+            out.push_back(s->getPositionX());
         return out;
     }
 };
@@ -136,7 +140,7 @@ TEST_F(NumberTest, DigitsPackRightToLeftFromTheOrigin) {
     Number* n = digits21();
     n->SetNumber(305);
     EXPECT_EQ(xs(n), (std::vector<float>{0, -21, -42}));
-    EXPECT_EQ(n->GetDigits()[0]->getTextureRect(), Rect(84, 0, 21, 32)); // 5
+    EXPECT_EQ(n->GetDigits()[0]->getTextureRect(), Rect(84, 0, 21, 32));  // 5
     EXPECT_EQ(n->GetDigits()[1]->getTextureRect(), Rect(189, 0, 21, 32)); // 0
     EXPECT_EQ(n->GetDigits()[0]->getAnchorPoint(), Vec2(1.0f, 0.5f));
     n->SetNumber(1200);
@@ -149,7 +153,8 @@ TEST_F(NumberTest, DigitsPackRightToLeftFromTheOrigin) {
 // widths cut, fractions dropped.
 TEST_F(NumberTest, DigitsOfUnequalWidthsPackByTheirWidths) {
     Number* n = Number::create();
-    for (int d = 0; d < 10; ++d) n->Init(d, "system/number01.png", Rect(21.0f * d, 0, 10.0f + float(d) + 0.5f, 32));
+    for (int d = 0; d < 10; ++d)
+        n->Init(d, "system/number01.png", Rect(21.0f * d, 0, 10.0f + float(d) + 0.5f, 32));
     n->SetNumber(1905);
     // 5 (15.5 wide), 0 (10.5), 9 (19.5), 1.
     EXPECT_EQ(xs(n), (std::vector<float>{0, -15, -25, -44}));
@@ -166,7 +171,8 @@ TEST_F(NumberTest, TheFirstZeroStillBuildsItsDigit) {
 
 TEST_F(NumberTest, NothingUntilAllTenDigitsAreSet) {
     Number* n = Number::create();
-    for (int d = 0; d < 9; ++d) n->Init(d, "system/number02.png", Rect(16.0f * d, 0, 16, 28));
+    for (int d = 0; d < 9; ++d)
+        n->Init(d, "system/number02.png", Rect(16.0f * d, 0, 16, 28));
     n->SetNumber(12);
     EXPECT_TRUE(n->GetDigits().empty());
     EXPECT_TRUE(logged("\tError - Number not init yet."));

@@ -50,8 +50,9 @@ protected:
     fs::path run(const std::string& name, const std::string& args, int expectStatus = 0) {
         fs::path d = _dir / name;
         fs::create_directories(d);
-        std::string cmd = std::string(ODEN_SIM_PROGRAM) + " --no-progress --data-dir " + (d / "data").string() +
-                          " " + args + " > " + (d / "out.txt").string() + " 2> " + (d / "err.txt").string();
+        std::string cmd = std::string(ODEN_SIM_PROGRAM) + " --no-progress --data-dir " +
+                          (d / "data").string() + " " + args + " > " + (d / "out.txt").string() + " 2> " +
+                          (d / "err.txt").string();
         int rc = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(rc)) << cmd;
         EXPECT_EQ(WEXITSTATUS(rc), expectStatus) << cmd << "\n" << slurp(d / "err.txt");
@@ -79,11 +80,13 @@ TEST_F(SimRun, ThirtyDaysWithOneSeedTwiceAreIdentical) {
     for (const char* name : {"a", "b", "c"}) {
         fs::path d = _dir / name;
         fs::create_directories(d);
-        cmd += "(cd " + d.string() + " && " + ODEN_SIM_PROGRAM + " --no-progress --data-dir data --days 30 --seed " +
-               (name[0] == 'c' ? "8" : "7") + " --csv visits.csv --json summary.json > out.txt 2> err.txt; echo $? > rc) & ";
+        cmd += "(cd " + d.string() + " && " + ODEN_SIM_PROGRAM +
+               " --no-progress --data-dir data --days 30 --seed " + (name[0] == 'c' ? "8" : "7") +
+               " --csv visits.csv --json summary.json > out.txt 2> err.txt; echo $? > rc) & ";
     }
     ASSERT_EQ(std::system((cmd + "wait").c_str()), 0);
-    for (const char* name : {"a", "b", "c"}) EXPECT_EQ(slurp(_dir / name / "rc"), "0\n") << slurp(_dir / name / "err.txt");
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_EQ(slurp(_dir / name / "rc"), "0\n") << slurp(_dir / name / "err.txt");
     fs::path a = _dir / "a", b = _dir / "b";
     for (const char* f : {"out.txt", "visits.csv", "summary.json"}) {
         std::string x = slurp(a / f), y = slurp(b / f);
@@ -106,7 +109,8 @@ TEST_F(SimRun, ThirtyDaysWithOneSeedTwiceAreIdentical) {
     while (std::getline(rows, row)) {
         std::vector<std::string> f;
         std::stringstream cells(row);
-        for (std::string c; std::getline(cells, c, ',');) f.push_back(c);
+        for (std::string c; std::getline(cells, c, ',');)
+            f.push_back(c);
         if (f.size() > 16) notices += std::stoi(f[16]);
     }
     EXPECT_GT(notices, 30);
@@ -154,7 +158,8 @@ TEST_F(SimRun, CurvesMoveTheWayTheModelSays) {
              while (std::getline(in, line)) {
                  std::vector<std::string> f;
                  std::stringstream cells(line);
-                 for (std::string c; std::getline(cells, c, ',');) f.push_back(c);
+                 for (std::string c; std::getline(cells, c, ',');)
+                     f.push_back(c);
                  ASSERT_GT(f.size(), 5u);
                  if (std::stoi(f[0]) >= 1) {
                      ++later;
@@ -170,7 +175,8 @@ TEST_F(SimRun, CurvesMoveTheWayTheModelSays) {
         SCOPED_TRACE(c.name);
         std::string name = "model-" + std::to_string(k++);
         fs::path d = _dir / name;
-        run(name, common + c.args + " --json " + (d / "s.json").string() + " --csv " + (d / "v.csv").string());
+        run(name,
+            common + c.args + " --json " + (d / "s.json").string() + " --csv " + (d / "v.csv").string());
         c.check(slurp(d / "s.json"), slurp(d / "v.csv"), baseJson);
     }
 }
@@ -185,7 +191,8 @@ TEST_F(SimRun, SweepPrintsOneLinePerRunInOrder) {
     const std::vector<std::string> want = {"seed=3 visits=2", "seed=3 visits=4", "seed=4 visits=2",
                                            "seed=4 visits=4", "seed=5 visits=2", "seed=5 visits=4"};
     ASSERT_EQ(labels.size(), want.size()) << out;
-    for (size_t k = 0; k < want.size(); ++k) EXPECT_EQ(labels[k].substr(0, want[k].size()), want[k]);
+    for (size_t k = 0; k < want.size(); ++k)
+        EXPECT_EQ(labels[k].substr(0, want[k].size()), want[k]);
     EXPECT_EQ(out.find("no result"), std::string::npos) << out;
 
     // A sweep line holds what the same run alone reports.
@@ -200,8 +207,9 @@ TEST_F(SimRun, SweepPrintsOneLinePerRunInOrder) {
 }
 
 TEST_F(SimRun, BadCommandLinesAreRefusedBeforeAnyFrame) {
-    for (const char* args : {"--clock 1500000000", "--days 0", "--restock sometimes", "--visits 30 --visit-minutes 40",
-                             "--visit-times 8:00,8:02", "--sweep seed", "--frobnicate"}) {
+    for (const char* args :
+         {"--clock 1500000000", "--days 0", "--restock sometimes", "--visits 30 --visit-minutes 40",
+          "--visit-times 8:00,8:02", "--sweep seed", "--frobnicate"}) {
         SCOPED_TRACE(args);
         fs::path d = run("bad", args, 2);
         EXPECT_NE(slurp(d / "err.txt").find("oden-sim: "), std::string::npos);

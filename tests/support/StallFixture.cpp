@@ -36,9 +36,11 @@ GameMan* StallFixture::startStall() {
     _game = GameMan::GetInstance();
     _game->Setup(_layer, &_ads);
     closeFirstHelpUnlessKept();
-    _layer->schedule([](float dt) {
-        if (GameMan::IsAlive()) GameMan::GetInstance()->Update(dt);
-    }, 0, "game");
+    _layer->schedule(
+        [](float dt) {
+            if (GameMan::IsAlive()) GameMan::GetInstance()->Update(dt);
+        },
+        0, "game");
     return _game;
 }
 
@@ -49,7 +51,8 @@ GameMan* StallFixture::restartStall() {
 
 void StallFixture::fillPot() {
     PlayerRecordData& r = record();
-    for (int i = 0; i < 18; ++i) r.foodInPot[i] = i < r.foodCount ? 1 : 0;
+    for (int i = 0; i < 18; ++i)
+        r.foodInPot[i] = i < r.foodCount ? 1 : 0;
     r.potTime = 10800;
     _game->UpdatePotSprite();
 }
@@ -64,7 +67,9 @@ void StallFixture::awayFor(double seconds) {
     step(1.0f / 60);
 }
 
-Vec2 StallFixture::toWorld(const Vec2& p) const { return _layer->convertToWorldSpace(p); }
+Vec2 StallFixture::toWorld(const Vec2& p) const {
+    return _layer->convertToWorldSpace(p);
+}
 
 void StallFixture::tapAt(const Vec2& p) {
     auto* d = Director::getInstance()->getEventDispatcher();
@@ -78,7 +83,8 @@ void StallFixture::swipe(const std::vector<Vec2>& path) {
     auto* d = Director::getInstance()->getEventDispatcher();
     int id = ++_touchId;
     d->dispatchTouch(TouchPhase::BEGAN, id, toWorld(path.front()));
-    for (size_t i = 1; i < path.size(); ++i) d->dispatchTouch(TouchPhase::MOVED, id, toWorld(path[i]));
+    for (size_t i = 1; i < path.size(); ++i)
+        d->dispatchTouch(TouchPhase::MOVED, id, toWorld(path[i]));
     d->dispatchTouch(TouchPhase::ENDED, id, toWorld(path.back()));
 }
 
@@ -97,13 +103,15 @@ void StallFixture::touchMove(const Vec2& p) {
 
 void StallFixture::touchUp() {
     if (!_fingerId) return;
-    Director::getInstance()->getEventDispatcher()->dispatchTouch(TouchPhase::ENDED, _fingerId, toWorld(_fingerAt));
+    Director::getInstance()->getEventDispatcher()->dispatchTouch(TouchPhase::ENDED, _fingerId,
+                                                                 toWorld(_fingerAt));
     _fingerId = 0;
 }
 
 void StallFixture::touchCancel() {
     if (!_fingerId) return;
-    Director::getInstance()->getEventDispatcher()->dispatchTouch(TouchPhase::CANCELLED, _fingerId, toWorld(_fingerAt));
+    Director::getInstance()->getEventDispatcher()->dispatchTouch(TouchPhase::CANCELLED, _fingerId,
+                                                                 toWorld(_fingerAt));
     _fingerId = 0;
 }
 
@@ -192,7 +200,8 @@ int StallFixture::playTapping(float seconds) {
             tapAt(Vec2(0, 0));
             ++bills;
         }
-        for (Balloon* b : floatingBalloons()) tapAt(b->GetPos());
+        for (Balloon* b : floatingBalloons())
+            tapAt(b->GetPos());
     }
     return bills;
 }

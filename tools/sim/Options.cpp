@@ -57,18 +57,24 @@ double maxJitter(double slot) {
 
 const char* restockName(Restock r) {
     switch (r) {
-    case Restock::WHEN_EMPTY: return "empty";
-    case Restock::EVERY_VISIT: return "every";
-    case Restock::NEVER: return "never";
+    case Restock::WHEN_EMPTY:
+        return "empty";
+    case Restock::EVERY_VISIT:
+        return "every";
+    case Restock::NEVER:
+        return "never";
     }
     return "?";
 }
 
 const char* pickName(Pick p) {
     switch (p) {
-    case Pick::ALL: return "all";
-    case Pick::CHEAPEST: return "cheapest";
-    case Pick::UNMET: return "unmet";
+    case Pick::ALL:
+        return "all";
+    case Pick::CHEAPEST:
+        return "cheapest";
+    case Pick::UNMET:
+        return "unmet";
     }
     return "?";
 }
@@ -85,7 +91,8 @@ std::string usage() {
            "  --data-dir DIR       an empty directory for the save (a temporary one by default)\n"
            "  --csv FILE           one row per visit\n"
            "  --json FILE          the summary, machine-readable\n"
-           "  --plot DIR           money, unlocks, guests and texts over the days, as PNG (needs python3-matplotlib)\n"
+           "  --plot DIR           money, unlocks, guests and texts over the days, as PNG (needs "
+           "python3-matplotlib)\n"
            "  --log FILE           the game's own log lines\n"
            "  --no-progress        no progress bar on the terminal\n"
            "  --quiet              no summary table\n"
@@ -196,21 +203,32 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.model.readSeconds = x;
         } else if (a == "--restock") {
             if (!value(v)) return false;
-            if (v == "empty") o.model.restock = Restock::WHEN_EMPTY;
-            else if (v == "every") o.model.restock = Restock::EVERY_VISIT;
-            else if (v == "never") o.model.restock = Restock::NEVER;
-            else return bad(v);
+            if (v == "empty")
+                o.model.restock = Restock::WHEN_EMPTY;
+            else if (v == "every")
+                o.model.restock = Restock::EVERY_VISIT;
+            else if (v == "never")
+                o.model.restock = Restock::NEVER;
+            else
+                return bad(v);
         } else if (a == "--pick") {
             if (!value(v)) return false;
-            if (v == "all") o.model.pick = Pick::ALL;
-            else if (v == "cheapest") o.model.pick = Pick::CHEAPEST;
-            else if (v == "unmet") o.model.pick = Pick::UNMET;
-            else return bad(v);
+            if (v == "all")
+                o.model.pick = Pick::ALL;
+            else if (v == "cheapest")
+                o.model.pick = Pick::CHEAPEST;
+            else if (v == "unmet")
+                o.model.pick = Pick::UNMET;
+            else
+                return bad(v);
         } else if (a == "--video") {
             if (!value(v)) return false;
-            if (v == "yes") o.model.acceptVideo = true;
-            else if (v == "no") o.model.acceptVideo = false;
-            else return bad(v);
+            if (v == "yes")
+                o.model.acceptVideo = true;
+            else if (v == "no")
+                o.model.acceptVideo = false;
+            else
+                return bad(v);
         } else {
             error = "unknown option " + a;
             return false;
@@ -239,7 +257,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
 std::vector<double> visitTimes(const ModelOptions& m, int day, uint32_t seed) {
     std::vector<double> out;
     if (!m.visitHours.empty()) {
-        for (double h : m.visitHours) out.push_back(h * 3600);
+        for (double h : m.visitHours)
+            out.push_back(h * 3600);
         return out;
     }
     // Evenly over 07:00-23:00, each visit up to 20 minutes early or late.
@@ -248,7 +267,8 @@ std::vector<double> visitTimes(const ModelOptions& m, int day, uint32_t seed) {
     int n = m.visitsPerDay;
     double slot = 16.0 * 3600 / n;
     std::uniform_real_distribution<double> jitter(-maxJitter(slot), maxJitter(slot));
-    for (int k = 0; k < n; ++k) out.push_back(7 * 3600 + slot * (k + 0.5) + jitter(rng));
+    for (int k = 0; k < n; ++k)
+        out.push_back(7 * 3600 + slot * (k + 0.5) + jitter(rng));
     return out;
 }
 

@@ -36,8 +36,8 @@ struct Options {
     bool goOn = false;          // keep going after the last ending
     std::string csv, json, plotDir, dataDir, logFile;
     bool progress = true;
-    bool quiet = false;  // no summary table (the sweep's workers)
-    std::string label;   // the run's name in a sweep
+    bool quiet = false; // no summary table (the sweep's workers)
+    std::string label;  // the run's name in a sweep
     // --sweep: one run per entry, each "--flag value ..." laid over the base options.
     std::vector<std::string> sweep;
     int jobs = 0; // 0: all cores

@@ -55,7 +55,8 @@ VisitActions Player::playVisit(GameDriver& game, int64_t frames) {
     int64_t end = game.frameCount() + frames;
     while (game.frameCount() < end) {
         Screen s = look();
-        if (act(game, s, a) == Step::WAIT) game.frames(int(std::min<int64_t>(LOOK_FRAMES, end - game.frameCount())));
+        if (act(game, s, a) == Step::WAIT)
+            game.frames(int(std::min<int64_t>(LOOK_FRAMES, end - game.frameCount())));
     }
     return a;
 }
@@ -77,8 +78,10 @@ Player::Step Player::act(GameDriver& game, const Screen& s, VisitActions& a) {
     if (s.menu && s.currentMenu == MENU_CREDIT) {
         int64_t seen = seenFor(MODAL_CREDITS, now);
         if (seen < read) return Step::WAIT;
-        if (seen < patience) game.tap(ANYWHERE);
-        else game.back();
+        if (seen < patience)
+            game.tap(ANYWHERE);
+        else
+            game.back();
         return Step::ACTED;
     }
     if (s.menu && s.currentMenu == MENU_HELP) {
@@ -103,8 +106,10 @@ Player::Step Player::act(GameDriver& game, const Screen& s, VisitActions& a) {
         int64_t seen = seenFor(MODAL_NOTICE, now);
         if (seen < read) return Step::WAIT;
         // The close button; the back key if the button did not take.
-        if (seen < read + 60) game.tap(NOTICE_CLOSE);
-        else game.back();
+        if (seen < read + 60)
+            game.tap(NOTICE_CLOSE);
+        else
+            game.back();
         game.frames(LOOK_FRAMES);
         if (!look().notice) {
             ++a.notices;
@@ -181,8 +186,7 @@ bool Player::dueBalloons(const Screen& s, int64_t now, std::vector<const Balloon
     const int64_t react = int64_t(_m.reactionSeconds * 60);
     for (const BalloonSight& b : s.balloons) {
         auto it = _balloons.find(b.id);
-        Seen seen = it != _balloons.end() ? it->second
-                                          : Seen{now, int64_t(double(react) * draw(0.5, 1.5))};
+        Seen seen = it != _balloons.end() ? it->second : Seen{now, int64_t(double(react) * draw(0.5, 1.5))};
         alive[b.id] = seen;
         if (now - seen.firstFrame >= seen.delay) due.push_back(&b);
     }
@@ -197,26 +201,36 @@ bool Player::dueBalloons(const Screen& s, int64_t now, std::vector<const Balloon
 bool Player::wantsRestock(const Screen& s) const {
     if (s.money == _lastFailedMoney) return false;
     switch (_m.restock) {
-    case Restock::NEVER: return false;
-    case Restock::WHEN_EMPTY: return s.potTime <= 0;
-    case Restock::EVERY_VISIT: return !_restockedThisVisit;
+    case Restock::NEVER:
+        return false;
+    case Restock::WHEN_EMPTY:
+        return s.potTime <= 0;
+    case Restock::EVERY_VISIT:
+        return !_restockedThisVisit;
     }
     return false;
 }
 
 void Player::chooseSelection(bool out[18]) const {
     const PlayerRecordData* r = liveRecord();
-    for (int i = 0; i < 18; ++i) out[i] = false;
+    for (int i = 0; i < 18; ++i)
+        out[i] = false;
     if (!r) return;
     int unlocked = r->foodCount;
     int cheapest = 1 << 30;
-    for (int i = 0; i < unlocked; ++i) cheapest = std::min(cheapest, Food::GetPrice(i));
+    for (int i = 0; i < unlocked; ++i)
+        cheapest = std::min(cheapest, Food::GetPrice(i));
     bool any = false;
     for (int i = 0; i < unlocked; ++i) {
         switch (_m.pick) {
-        case Pick::ALL: out[i] = true; break;
-        case Pick::CHEAPEST: out[i] = Food::GetPrice(i) == cheapest; break;
-        case Pick::UNMET: break;
+        case Pick::ALL:
+            out[i] = true;
+            break;
+        case Pick::CHEAPEST:
+            out[i] = Food::GetPrice(i) == cheapest;
+            break;
+        case Pick::UNMET:
+            break;
         }
     }
     if (_m.pick == Pick::UNMET) {
@@ -226,10 +240,12 @@ void Player::chooseSelection(bool out[18]) const {
             for (int k = 0; fav && k < 2; ++k)
                 if (fav[k] < unlocked) out[fav[k]] = true;
         }
-        for (int i = 0; i < 18; ++i) any = any || out[i];
+        for (int i = 0; i < 18; ++i)
+            any = any || out[i];
         // Everyone whose favourites are on offer has come: stock everything.
         if (!any)
-            for (int i = 0; i < unlocked; ++i) out[i] = true;
+            for (int i = 0; i < unlocked; ++i)
+                out[i] = true;
     }
     // What the money allows: the dearest go first.
     auto price = [&] {
@@ -245,9 +261,11 @@ void Player::chooseSelection(bool out[18]) const {
         if (dearest < 0 || Food::GetPrice(dearest) == 0) break;
         out[dearest] = false;
     }
-    for (int i = 0; i < 18; ++i) any = any || out[i];
+    for (int i = 0; i < 18; ++i)
+        any = any || out[i];
     if (!any && unlocked > 0)
-        for (int i = 0; i < unlocked; ++i) out[i] = Food::GetPrice(i) == 0;
+        for (int i = 0; i < unlocked; ++i)
+            out[i] = Food::GetPrice(i) == 0;
 }
 
 bool Player::restock(GameDriver& game, VisitActions& a) {
@@ -264,8 +282,10 @@ bool Player::restock(GameDriver& game, VisitActions& a) {
         // Something else came up first (a notice, a checkout), or the menu did
         // not open; the next glance deals with it, and a stocking that keeps
         // failing shows as an idle pot in the summary.
-        if (s.notice || s.checkout || s.ending) _restockedThisVisit = false;
-        else _lastFailedMoney = moneyBefore;
+        if (s.notice || s.checkout || s.ending)
+            _restockedThisVisit = false;
+        else
+            _lastFailedMoney = moneyBefore;
         return false;
     }
     // The menu opens on the remembered selection; tap the cards that differ.

@@ -16,14 +16,14 @@
 namespace sim {
 
 struct VisitActions {
-    int taps = 0;       // taps aimed at balloons
+    int taps = 0; // taps aimed at balloons
     int swipes = 0;
-    int missed = 0;     // taps that landed beside their balloon
-    int bills = 0;      // checkouts taken
-    int notices = 0;    // announcements closed
-    int endings = 0;    // endings closed
-    int purchases = 0;  // pots bought
-    int videos = 0;     // offers accepted
+    int missed = 0;    // taps that landed beside their balloon
+    int bills = 0;     // checkouts taken
+    int notices = 0;   // announcements closed
+    int endings = 0;   // endings closed
+    int purchases = 0; // pots bought
+    int videos = 0;    // offers accepted
 };
 
 class Player {

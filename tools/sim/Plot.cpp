@@ -18,7 +18,8 @@ bool drawPlots(const std::vector<std::pair<std::string, std::string>>& runs, con
         a.push_back(r.second);
     }
     std::vector<char*> argv;
-    for (std::string& s : a) argv.push_back(s.data());
+    for (std::string& s : a)
+        argv.push_back(s.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     int ws = 0;

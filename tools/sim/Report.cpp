@@ -89,30 +89,40 @@ std::string when(double t) {
 void writeTable(std::ostream& out, const Options& o, const Summary& s, const std::vector<VisitRow>& rows) {
     const ModelOptions& m = o.model;
     out << "oden-sim: " << fmt("%.1f", s.daysPlayed) << " days played of " << s.daysAsked << ", " << s.visits
-        << " visits, " << s.frames << " frames, seed " << s.seed << ", the game through the " << s.driver << "\n";
+        << " visits, " << s.frames << " frames, seed " << s.seed << ", the game through the " << s.driver
+        << "\n";
     out << "player: " << m.visitsPerDay << " visits a day ";
-    if (m.visitHours.empty()) out << "spread over 07:00-23:00";
-    else out << "at " << hoursOfDay(visitTimes(m, 0, o.seed));
+    if (m.visitHours.empty())
+        out << "spread over 07:00-23:00";
+    else
+        out << "at " << hoursOfDay(visitTimes(m, 0, o.seed));
     out << ", " << fmt("%g", m.visitMinutes) << " min each; reacts in " << fmt("%g", m.reactionSeconds)
         << " s, misses " << fmt("%g", m.missChance * 100) << "%" << (m.swipe ? ", swipes" : "")
-        << "; restocks " << (m.restock == Restock::WHEN_EMPTY ? "when the pot is empty"
-                             : m.restock == Restock::EVERY_VISIT ? "every visit" : "never")
-        << " with " << (m.pick == Pick::ALL ? "every unlocked ingredient"
-                        : m.pick == Pick::CHEAPEST ? "the cheapest ingredients" : "the favourites of guests not met")
-        << "; reads " << fmt("%g", m.readSeconds) << " s; video " << (m.acceptVideo ? "accepted" : "declined") << "\n\n";
+        << "; restocks "
+        << (m.restock == Restock::WHEN_EMPTY    ? "when the pot is empty"
+            : m.restock == Restock::EVERY_VISIT ? "every visit"
+                                                : "never")
+        << " with "
+        << (m.pick == Pick::ALL        ? "every unlocked ingredient"
+            : m.pick == Pick::CHEAPEST ? "the cheapest ingredients"
+                                       : "the favourites of guests not met")
+        << "; reads " << fmt("%g", m.readSeconds) << " s; video " << (m.acceptVideo ? "accepted" : "declined")
+        << "\n\n";
 
     out << "Ingredient            unlocks at   unlocked\n";
     for (int i = 6; i < 18; ++i)
-        out << "  " << fmt("%2.0f", i) << " " << pad(Food::FOOD_NAMES[i], 12) << fmt("%9.0f", Food::GetLevelUp(i))
-            << "    " << when(s.unlockAt[i]) << "\n";
+        out << "  " << fmt("%2.0f", i) << " " << pad(Food::FOOD_NAMES[i], 12)
+            << fmt("%9.0f", Food::GetLevelUp(i)) << "    " << when(s.unlockAt[i]) << "\n";
     out << "\nGuest                    texts  first met    regular 1    regular 2    regular 3    ending\n";
     for (int g = 0; g < 12; ++g) {
         int total = 0;
-        for (const BalloonData* d = BalloonMan::GetBalloonDataArray(g); d && d->id; ++d) ++total;
+        for (const BalloonData* d = BalloonMan::GetBalloonDataArray(g); d && d->id; ++d)
+            ++total;
         out << "  " << fmt("%2.0f", g) << " " << pad(Guest::GetName(g), 16) << " "
             << pad(std::to_string(s.textsByGuest[g]) + "/" + std::to_string(total), 5);
         out << "  " << pad(when(s.metAt[g]), 11);
-        for (int l = 0; l < 3; ++l) out << "  " << pad(when(s.regularAt[g][l]), 11);
+        for (int l = 0; l < 3; ++l)
+            out << "  " << pad(when(s.regularAt[g][l]), 11);
         out << "  " << when(s.endingAt[g]) << "\n";
     }
     out << "\nTexts collected       " << s.textsCollected << " of " << s.textsTotal << "\n";
@@ -130,8 +140,8 @@ void writeTable(std::ostream& out, const Options& o, const Summary& s, const std
             ++shown;
             const BalloonData* d = BalloonMan::GetBalloonData(id);
             if (!d) continue;
-            std::string item = (d->GetGuest() != lastGuest ? "g" + std::to_string(d->GetGuest()) + ":" : "") + "#" +
-                               std::to_string(d->GetIndex());
+            std::string item = (d->GetGuest() != lastGuest ? "g" + std::to_string(d->GetGuest()) + ":" : "") +
+                               "#" + std::to_string(d->GetIndex());
             std::string why;
             std::string feels;
             for (int f = 0; f < 4; ++f)
@@ -143,9 +153,11 @@ void writeTable(std::ostream& out, const Options& o, const Summary& s, const std
                        (pg != d->GetGuest() ? "g" + std::to_string(pg) : "") + "#" +
                        std::to_string(d->prerequisite % 1000);
             }
-            if (d->requiredGuest) why += std::string(why.empty() ? "" : ",") + "with g" + std::to_string(d->requiredGuest - 1);
+            if (d->requiredGuest)
+                why += std::string(why.empty() ? "" : ",") + "with g" + std::to_string(d->requiredGuest - 1);
             for (int j = 0; j < 12; ++j)
-                if (d->endingMask & (1 << j)) why += std::string(why.empty() ? "" : ",") + "end g" + std::to_string(j);
+                if (d->endingMask & (1 << j))
+                    why += std::string(why.empty() ? "" : ",") + "end g" + std::to_string(j);
             if (!why.empty()) item += "(" + why + ")";
             if (col + int(item.size()) > 110) {
                 out << "\n                      ";
@@ -181,20 +193,21 @@ void writeTable(std::ostream& out, const Options& o, const Summary& s, const std
         out << "\n";
     }
     out << "\nFirst unlock day " << days(firstUnlockDay(s)) << ", first guest beyond the starters day "
-        << days(firstNewGuestDay(s)) << ", first ending day " << days(firstEndingDay(s)) << ", last ending day "
-        << days(lastEndingDay(s)) << "\n";
+        << days(firstNewGuestDay(s)) << ", first ending day " << days(firstEndingDay(s))
+        << ", last ending day " << days(lastEndingDay(s)) << "\n";
     if (!s.failure.empty()) out << "STOPPED: invariant broken on " << s.failure << "\n";
 }
 
 void writeCsv(std::ostream& out, const std::vector<VisitRow>& rows) {
-    out << "day,visit,hours,money,earned,spent,food_count,guests_met,texts,owner_lines,endings,bills,taps,swipes,"
+    out << "day,visit,hours,money,earned,spent,food_count,guests_met,texts,owner_lines,endings,bills,taps,"
+           "swipes,"
            "missed,purchases,notices,pot_left,idle_hours,seated,balloons\n";
     for (const VisitRow& r : rows) {
-        out << r.day << ',' << r.visit << ',' << fmt("%.4f", r.hours) << ',' << r.money << ',' << r.earned << ','
-            << r.spent << ',' << r.foodCount << ',' << r.guestsMet << ',' << r.texts << ',' << r.ownerLines << ','
-            << r.endings << ',' << r.bills << ',' << r.taps << ',' << r.swipes << ',' << r.missed << ','
-            << r.purchases << ',' << r.notices << ',' << fmt("%.1f", r.potLeft) << ',' << fmt("%.3f", r.idleHours)
-            << ',' << r.seated << ',' << r.balloons << '\n';
+        out << r.day << ',' << r.visit << ',' << fmt("%.4f", r.hours) << ',' << r.money << ',' << r.earned
+            << ',' << r.spent << ',' << r.foodCount << ',' << r.guestsMet << ',' << r.texts << ','
+            << r.ownerLines << ',' << r.endings << ',' << r.bills << ',' << r.taps << ',' << r.swipes << ','
+            << r.missed << ',' << r.purchases << ',' << r.notices << ',' << fmt("%.1f", r.potLeft) << ','
+            << fmt("%.3f", r.idleHours) << ',' << r.seated << ',' << r.balloons << '\n';
     }
 }
 
@@ -204,13 +217,15 @@ void writeJson(std::ostream& out, const Options& o, const Summary& s) {
     out << "  \"driver\": " << jsonString(s.driver) << ",\n";
     out << "  \"label\": " << jsonString(o.label) << ",\n";
     out << "  \"seed\": " << s.seed << ",\n  \"clock\": " << s.clock << ",\n";
-    out << "  \"daysAsked\": " << s.daysAsked << ",\n  \"daysPlayed\": " << fmt("%.3f", s.daysPlayed) << ",\n";
+    out << "  \"daysAsked\": " << s.daysAsked << ",\n  \"daysPlayed\": " << fmt("%.3f", s.daysPlayed)
+        << ",\n";
     out << "  \"visits\": " << s.visits << ",\n  \"frames\": " << s.frames << ",\n";
     out << "  \"model\": {\"visitsPerDay\": " << m.visitsPerDay << ", \"visitTimes\": "
         << jsonString(m.visitHours.empty() ? "spread" : hoursOfDay(visitTimes(m, 0, o.seed)))
-        << ", \"visitMinutes\": " << fmt("%g", m.visitMinutes) << ", \"reactionSeconds\": "
-        << fmt("%g", m.reactionSeconds) << ", \"swipe\": " << (m.swipe ? "true" : "false")
-        << ", \"missChance\": " << fmt("%g", m.missChance) << ", \"restock\": " << jsonString(restockName(m.restock))
+        << ", \"visitMinutes\": " << fmt("%g", m.visitMinutes)
+        << ", \"reactionSeconds\": " << fmt("%g", m.reactionSeconds)
+        << ", \"swipe\": " << (m.swipe ? "true" : "false") << ", \"missChance\": " << fmt("%g", m.missChance)
+        << ", \"restock\": " << jsonString(restockName(m.restock))
         << ", \"pick\": " << jsonString(pickName(m.pick)) << ", \"readSeconds\": " << fmt("%g", m.readSeconds)
         << ", \"acceptVideo\": " << (m.acceptVideo ? "true" : "false") << "},\n";
     out << "  \"firstUnlockDay\": " << jsonDays(firstUnlockDay(s)) << ",\n";
@@ -218,32 +233,36 @@ void writeJson(std::ostream& out, const Options& o, const Summary& s) {
     out << "  \"firstEndingDay\": " << jsonDays(firstEndingDay(s)) << ",\n";
     out << "  \"lastEndingDay\": " << jsonDays(lastEndingDay(s)) << ",\n";
     out << "  \"unlockSeconds\": [";
-    for (int i = 0; i < 18; ++i) out << (i ? ", " : "") << jsonTime(s.unlockAt[i]);
+    for (int i = 0; i < 18; ++i)
+        out << (i ? ", " : "") << jsonTime(s.unlockAt[i]);
     out << "],\n  \"guests\": [\n";
     for (int g = 0; g < 12; ++g) {
         out << "    {\"guest\": " << g << ", \"name\": " << jsonString(Guest::GetName(g))
             << ", \"metSeconds\": " << jsonTime(s.metAt[g]) << ", \"regularSeconds\": [";
-        for (int l = 0; l < 3; ++l) out << (l ? ", " : "") << jsonTime(s.regularAt[g][l]);
+        for (int l = 0; l < 3; ++l)
+            out << (l ? ", " : "") << jsonTime(s.regularAt[g][l]);
         out << "], \"endingSeconds\": " << jsonTime(s.endingAt[g]) << "}" << (g < 11 ? "," : "") << "\n";
     }
     out << "  ],\n";
     out << "  \"unlocked\": " << [&] {
         int n = 0;
-        for (double t : s.unlockAt) n += t >= 0;
+        for (double t : s.unlockAt)
+            n += t >= 0;
         return n;
     }() << ",\n";
     out << "  \"guestsMet\": " << [&] {
         int n = 0;
-        for (double t : s.metAt) n += t >= 0;
+        for (double t : s.metAt)
+            n += t >= 0;
         return n;
     }() << ",\n";
     out << "  \"textsCollected\": " << s.textsCollected << ",\n  \"textsTotal\": " << s.textsTotal << ",\n";
-    out << "  \"ownerLinesReadable\": " << s.ownerLinesReadable << ",\n  \"ownerLinesTotal\": " << s.ownerLinesTotal
-        << ",\n";
+    out << "  \"ownerLinesReadable\": " << s.ownerLinesReadable
+        << ",\n  \"ownerLinesTotal\": " << s.ownerLinesTotal << ",\n";
     out << "  \"endings\": " << s.endings << ",\n  \"money\": " << s.money << ",\n  \"earned\": " << s.earned
         << ",\n  \"spent\": " << s.spent << ",\n";
-    out << "  \"bills\": " << s.bills << ",\n  \"purchases\": " << s.purchases << ",\n  \"videos\": " << s.videos
-        << ",\n";
+    out << "  \"bills\": " << s.bills << ",\n  \"purchases\": " << s.purchases
+        << ",\n  \"videos\": " << s.videos << ",\n";
     out << "  \"potIdleHours\": " << fmt("%.3f", s.idleHours) << ",\n";
     out << "  \"failure\": " << (s.failure.empty() ? "null" : jsonString(s.failure)) << "\n}\n";
 }
@@ -256,9 +275,11 @@ std::string jsonValue(const std::string& json, const std::string& key) {
     if (at == std::string::npos) return "?";
     at += key.size() + 4;
     size_t end = at;
-    if (json[at] == '"') end = json.find('"', at + 1) + 1;
+    if (json[at] == '"')
+        end = json.find('"', at + 1) + 1;
     else
-        while (end < json.size() && json[end] != ',' && json[end] != '\n' && json[end] != '}') ++end;
+        while (end < json.size() && json[end] != ',' && json[end] != '\n' && json[end] != '}')
+            ++end;
     return json.substr(at, end - at);
 }
 
@@ -273,8 +294,8 @@ std::string dayCell(const std::string& v) {
 
 std::string sweepHeader() {
     char buf[256];
-    std::snprintf(buf, sizeof buf, "%-28s %7s %7s %7s %7s %6s %6s %6s %8s %11s %8s", "run", "unlock1", "guest+",
-                  "ending1", "endingN", "food", "guests", "texts", "endings", "money", "idle h");
+    std::snprintf(buf, sizeof buf, "%-28s %7s %7s %7s %7s %6s %6s %6s %8s %11s %8s", "run", "unlock1",
+                  "guest+", "ending1", "endingN", "food", "guests", "texts", "endings", "money", "idle h");
     return buf;
 }
 
@@ -284,9 +305,9 @@ std::string sweepLine(const std::string& label, const std::string& json) {
     char buf[512];
     std::snprintf(buf, sizeof buf, "%-28s %7s %7s %7s %7s %6s %6s %6s %8s %11s %8s", label.c_str(),
                   dayCell(v("firstUnlockDay")).c_str(), dayCell(v("firstNewGuestDay")).c_str(),
-                  dayCell(v("firstEndingDay")).c_str(), dayCell(v("lastEndingDay")).c_str(), v("unlocked").c_str(),
-                  v("guestsMet").c_str(), v("textsCollected").c_str(), v("endings").c_str(), v("money").c_str(),
-                  dayCell(v("potIdleHours")).c_str());
+                  dayCell(v("firstEndingDay")).c_str(), dayCell(v("lastEndingDay")).c_str(),
+                  v("unlocked").c_str(), v("guestsMet").c_str(), v("textsCollected").c_str(),
+                  v("endings").c_str(), v("money").c_str(), dayCell(v("potIdleHours")).c_str());
     std::string out = buf;
     std::string failure = v("failure");
     if (failure != "null" && failure != "?") out += "  STOPPED " + failure;

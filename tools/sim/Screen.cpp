@@ -27,8 +27,8 @@ void lookAtOffer(Screen& s) {
     engine::Node* parent = Kexmanager::getInstance()->parent;
     if (!parent) return;
     engine::Director* d = engine::Director::getInstance();
-    engine::Vec2 centre = d->getVisibleOrigin() + engine::Vec2(d->getVisibleSize().width / 2,
-                                                               d->getVisibleSize().height / 2);
+    engine::Vec2 centre =
+        d->getVisibleOrigin() + engine::Vec2(d->getVisibleSize().width / 2, d->getVisibleSize().height / 2);
     for (engine::Node* child : parent->getChildren()) {
         if (auto* layer = dynamic_cast<KexADVideoLayer*>(child)) {
             (void)layer;

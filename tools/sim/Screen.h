@@ -18,12 +18,12 @@ struct BalloonSight {
 };
 
 struct Screen {
-    bool stall = false;      // the game scene is up with its record
-    bool checkout = false;   // a guest's bill waits for the tap
-    bool notice = false;     // an announcement window is up
-    bool ending = false;     // an ending rolls
-    bool menu = false;       // some menu is open
-    int currentMenu = 0;     // GameMan::MENU, 0 with none
+    bool stall = false;       // the game scene is up with its record
+    bool checkout = false;    // a guest's bill waits for the tap
+    bool notice = false;      // an announcement window is up
+    bool ending = false;      // an ending rolls
+    bool menu = false;        // some menu is open
+    int currentMenu = 0;      // GameMan::MENU, 0 with none
     bool offerButton = false; // the reward-video offer is on screen, at offerPos
     Point offerPos;
     bool offerLayer = false; // the offer's accept / decline layer

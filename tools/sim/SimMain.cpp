@@ -19,7 +19,6 @@
 #include <fstream>
 #include <iostream>
 
-
 namespace sim {
 namespace {
 
@@ -112,11 +111,13 @@ int runOne(const Options& given, std::ostream& out) {
     int rc = 0;
     if (!ok && simulation.summary().failure.empty()) {
         std::fprintf(stderr, "oden-sim: %s\n", error.c_str());
-        for (const std::string& l : recent) std::fprintf(stderr, "  | %s\n", l.c_str());
+        for (const std::string& l : recent)
+            std::fprintf(stderr, "  | %s\n", l.c_str());
         rc = 1;
     } else {
         if (!o.quiet) writeTable(out, o, simulation.summary(), simulation.rows());
-        for (const std::string& c : complaints) std::fprintf(stderr, "oden-sim: the game logged: %s\n", c.c_str());
+        for (const std::string& c : complaints)
+            std::fprintf(stderr, "oden-sim: the game logged: %s\n", c.c_str());
         if (!simulation.summary().failure.empty()) {
             std::fprintf(stderr, "oden-sim: %s\n", error.c_str());
             rc = 3;

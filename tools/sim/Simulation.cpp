@@ -31,12 +31,24 @@ class Observed : public GameDriver {
 public:
     Observed(GameDriver& inner, Simulation& sim, int64_t clock0) : _in(inner), _sim(sim), _clock0(clock0) {}
     bool boot(const BootOptions& o, std::string& e) override { return _in.boot(o, e); }
-    void frames(int n) override { around([&] { _in.frames(n); }); }
-    void tap(Point p) override { around([&] { _in.tap(p); }); }
-    void drag(Point a, Point b, double s) override { around([&] { _in.drag(a, b, s); }); }
-    void back() override { around([&] { _in.back(); }); }
-    void away(double s) override { around([&] { _in.away(s); }); }
-    void code(int n) override { around([&] { _in.code(n); }); }
+    void frames(int n) override {
+        around([&] { _in.frames(n); });
+    }
+    void tap(Point p) override {
+        around([&] { _in.tap(p); });
+    }
+    void drag(Point a, Point b, double s) override {
+        around([&] { _in.drag(a, b, s); });
+    }
+    void back() override {
+        around([&] { _in.back(); });
+    }
+    void away(double s) override {
+        around([&] { _in.away(s); });
+    }
+    void code(int n) override {
+        around([&] { _in.code(n); });
+    }
     void quit() override { _in.quit(); }
     int64_t frameCount() const override { return _in.frameCount(); }
     const char* name() const override { return _in.name(); }
@@ -132,7 +144,8 @@ bool Simulation::run(GameDriver& inner, std::string& error) {
             VisitActions a = player.playVisit(game, visitFrames);
             const PlayerRecordData* r = liveRecord();
             if (!r) {
-                error = "the stall is gone after day " + std::to_string(day) + " visit " + std::to_string(v + 1);
+                error =
+                    "the stall is gone after day " + std::to_string(day) + " visit " + std::to_string(v + 1);
                 return false;
             }
             VisitRow row;
@@ -163,7 +176,8 @@ bool Simulation::run(GameDriver& inner, std::string& error) {
             lastHours = row.hours;
             std::string broken = invariants.check(*r, s.seated, live);
             if (!broken.empty()) {
-                _summary.failure = "day " + std::to_string(day) + " visit " + std::to_string(v + 1) + ": " + broken;
+                _summary.failure =
+                    "day " + std::to_string(day) + " visit " + std::to_string(v + 1) + ": " + broken;
                 error = "invariant broken on " + _summary.failure;
                 break;
             }
@@ -182,8 +196,10 @@ bool Simulation::run(GameDriver& inner, std::string& error) {
         _summary.money = r->money;
         for (int g = 0; g < 12; ++g)
             for (const BalloonData* d = BalloonMan::GetBalloonDataArray(g); d && d->id; ++d) {
-                if (r->textCount[g][d->GetIndex()] > 0) ++_summary.textsByGuest[g];
-                else _summary.missing.push_back(d->id);
+                if (r->textCount[g][d->GetIndex()] > 0)
+                    ++_summary.textsByGuest[g];
+                else
+                    _summary.missing.push_back(d->id);
             }
     }
     _summary.driver = inner.name();

@@ -36,7 +36,8 @@ bool expandValues(const std::string& list, std::vector<std::string>& out) {
         std::string a = item.substr(0, dots), b = item.substr(dots + 2);
         long lo = std::strtol(a.c_str(), &e1, 10), hi = std::strtol(b.c_str(), &e2, 10);
         if (a.empty() || b.empty() || *e1 || *e2 || hi < lo || hi - lo > 1000) return false;
-        for (long v = lo; v <= hi; ++v) out.push_back(std::to_string(v));
+        for (long v = lo; v <= hi; ++v)
+            out.push_back(std::to_string(v));
     }
     return !out.empty();
 }
@@ -58,7 +59,8 @@ bool expandSweep(const std::vector<std::string>& specs, std::vector<SweepRun>& r
             for (const std::string& v : values) {
                 SweepRun n = r;
                 n.label += (n.label.empty() ? "" : " ") + flag + "=" + v;
-                if (v == "on") n.args.push_back("--" + flag);
+                if (v == "on")
+                    n.args.push_back("--" + flag);
                 else if (v != "off") {
                     n.args.push_back("--" + flag);
                     n.args.push_back(v);
@@ -71,11 +73,13 @@ bool expandSweep(const std::vector<std::string>& specs, std::vector<SweepRun>& r
 }
 
 std::vector<std::string> sweepBaseArgs(const std::vector<std::string>& args) {
-    static const char* const perRun[] = {"--sweep", "--jobs", "--csv", "--json", "--plot", "--data-dir", "--label", "--log"};
+    static const char* const perRun[] = {"--sweep", "--jobs",     "--csv",   "--json",
+                                         "--plot",  "--data-dir", "--label", "--log"};
     std::vector<std::string> out;
     for (size_t i = 0; i < args.size(); ++i) {
         bool drop = false;
-        for (const char* f : perRun) drop = drop || args[i] == f;
+        for (const char* f : perRun)
+            drop = drop || args[i] == f;
         if (drop) {
             ++i; // and its value
             continue;
@@ -86,8 +90,8 @@ std::vector<std::string> sweepBaseArgs(const std::vector<std::string>& args) {
     return out;
 }
 
-int runSweep(const std::string& program, const std::vector<std::string>& baseArgs, const std::vector<SweepRun>& runs,
-             int jobs, const std::string& plotDir, bool progress) {
+int runSweep(const std::string& program, const std::vector<std::string>& baseArgs,
+             const std::vector<SweepRun>& runs, int jobs, const std::string& plotDir, bool progress) {
     namespace fs = std::filesystem;
     if (jobs <= 0) jobs = int(std::max(1u, std::thread::hardware_concurrency()));
     char pattern[] = "/tmp/oden-sweep-XXXXXX";
@@ -105,8 +109,9 @@ int runSweep(const std::string& program, const std::vector<std::string>& baseArg
     std::vector<int> status(runs.size(), -1);
     size_t started = 0, done = 0;
     auto report = [&] {
-        if (progress) std::fprintf(stderr, "\roden-sim sweep: %zu of %zu runs done, %zu running ", done, runs.size(),
-                                   running.size());
+        if (progress)
+            std::fprintf(stderr, "\roden-sim sweep: %zu of %zu runs done, %zu running ", done, runs.size(),
+                         running.size());
     };
     while (done < runs.size()) {
         while (started < runs.size() && int(running.size()) < jobs) {
@@ -114,11 +119,13 @@ int runSweep(const std::string& program, const std::vector<std::string>& baseArg
             std::vector<std::string> a = {program};
             a.insert(a.end(), baseArgs.begin(), baseArgs.end());
             a.insert(a.end(), runs[k].args.begin(), runs[k].args.end());
-            for (const char* extra : {"--quiet", "--no-progress"}) a.push_back(extra);
+            for (const char* extra : {"--quiet", "--no-progress"})
+                a.push_back(extra);
             a.insert(a.end(), {"--data-dir", dirs[k] + "/data", "--json", dirs[k] + "/summary.json", "--csv",
                                dirs[k] + "/visits.csv", "--label", runs[k].label});
             std::vector<char*> argv;
-            for (std::string& s : a) argv.push_back(s.data());
+            for (std::string& s : a)
+                argv.push_back(s.data());
             argv.push_back(nullptr);
             pid_t pid = 0;
             if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
@@ -152,13 +159,15 @@ int runSweep(const std::string& program, const std::vector<std::string>& baseArg
         std::cout << "\n";
         if (status[k] != 0) rc = 1;
     }
-    std::cout << "days: unlock1 first ingredient beyond the six, guest+ first guest beyond the starters, ending1/N "
-                 "first and last ending; food = ingredients unlocked\n";
+    std::cout
+        << "days: unlock1 first ingredient beyond the six, guest+ first guest beyond the starters, ending1/N "
+           "first and last ending; food = ingredients unlocked\n";
 
     if (!plotDir.empty()) {
         std::vector<std::pair<std::string, std::string>> curves;
         for (size_t k = 0; k < runs.size(); ++k)
-            if (status[k] == 0) curves.push_back({dirs[k] + "/visits.csv", runs[k].label.empty() ? "base" : runs[k].label});
+            if (status[k] == 0)
+                curves.push_back({dirs[k] + "/visits.csv", runs[k].label.empty() ? "base" : runs[k].label});
         if (!drawPlots(curves, plotDir)) rc = 1;
     }
     std::error_code ec;

@@ -23,7 +23,7 @@ std::vector<std::string> sweepBaseArgs(const std::vector<std::string>& args);
 
 // Runs `program` once per run and prints the table; plotDir, when set, gets
 // the runs' curves overlaid. Returns the exit status.
-int runSweep(const std::string& program, const std::vector<std::string>& baseArgs, const std::vector<SweepRun>& runs,
-             int jobs, const std::string& plotDir, bool progress);
+int runSweep(const std::string& program, const std::vector<std::string>& baseArgs,
+             const std::vector<SweepRun>& runs, int jobs, const std::string& plotDir, bool progress);
 
 } // namespace sim

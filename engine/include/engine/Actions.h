@@ -257,9 +257,9 @@ public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions) {
         return create(std::vector<FiniteTimeAction*>(actions));
     }
-    template <typename... Rest>
-    static Sequence* create(FiniteTimeAction* first, Rest*... rest) {
-        static_assert((std::is_base_of<FiniteTimeAction, Rest>::value && ...), "parts must be finite actions");
+    template <typename... Rest> static Sequence* create(FiniteTimeAction* first, Rest*... rest) {
+        static_assert((std::is_base_of<FiniteTimeAction, Rest>::value && ...),
+                      "parts must be finite actions");
         return create(std::vector<FiniteTimeAction*>{first, rest...});
     }
     bool init(const std::vector<FiniteTimeAction*>& actions);
@@ -285,9 +285,9 @@ public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions) {
         return create(std::vector<FiniteTimeAction*>(actions));
     }
-    template <typename... Rest>
-    static Spawn* create(FiniteTimeAction* first, Rest*... rest) {
-        static_assert((std::is_base_of<FiniteTimeAction, Rest>::value && ...), "parts must be finite actions");
+    template <typename... Rest> static Spawn* create(FiniteTimeAction* first, Rest*... rest) {
+        static_assert((std::is_base_of<FiniteTimeAction, Rest>::value && ...),
+                      "parts must be finite actions");
         return create(std::vector<FiniteTimeAction*>{first, rest...});
     }
     bool init(const std::vector<FiniteTimeAction*>& actions);

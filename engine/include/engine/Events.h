@@ -65,7 +65,17 @@ private:
     Node* _target = nullptr;
 };
 
-enum class KeyCode { KEY_NONE, KEY_BACK, KEY_ESCAPE, KEY_BACKSPACE, KEY_ENTER, KEY_SPACE, KEY_MENU, KEY_F12, KEY_OTHER };
+enum class KeyCode {
+    KEY_NONE,
+    KEY_BACK,
+    KEY_ESCAPE,
+    KEY_BACKSPACE,
+    KEY_ENTER,
+    KEY_SPACE,
+    KEY_MENU,
+    KEY_F12,
+    KEY_OTHER
+};
 
 class EventListener : public Ref {
 public:

@@ -39,8 +39,7 @@ private:
 };
 
 // Wraps a static create(): constructs, runs init(args...), autoreleases.
-template <typename T, typename... Args>
-T* makeAutoreleased(Args&&... args) {
+template <typename T, typename... Args> T* makeAutoreleased(Args&&... args) {
     T* p = new T();
     if (p->init(static_cast<Args&&>(args)...)) {
         p->autorelease();
@@ -51,8 +50,7 @@ T* makeAutoreleased(Args&&... args) {
 }
 
 // The same with a named initialiser: makeAutoreleasedWith<T>([](T* t) { return t->initWith...(); }).
-template <typename T, typename F>
-T* makeAutoreleasedWith(F&& initialise) {
+template <typename T, typename F> T* makeAutoreleasedWith(F&& initialise) {
     T* p = new T();
     if (initialise(p)) {
         p->autorelease();

@@ -19,8 +19,8 @@ public:
     virtual void beginFrame(const Color4B& clear) = 0;
     // Draws the texture's pixel rectangle `src` (origin top-left of the picture) as a
     // quad covering local (0,0)-(w,h), w and h being `size`; `toWorld` maps local to world.
-    virtual void drawTexture(Texture2D* texture, const Rect& src, const Size& size, const AffineTransform& toWorld,
-                             const Color4B& tint, bool flipX, bool flipY) = 0;
+    virtual void drawTexture(Texture2D* texture, const Rect& src, const Size& size,
+                             const AffineTransform& toWorld, const Color4B& tint, bool flipX, bool flipY) = 0;
     // A filled convex or concave polygon given in world coordinates (triangulated by the backend).
     virtual void drawPolygon(const std::vector<Vec2>& points, const Color4F& fill, float borderWidth,
                              const Color4F& border) = 0;
@@ -52,13 +52,20 @@ public:
     NullRenderer(int w, int h) : _w(w), _h(h) {}
     void beginFrame(const Color4B&) override { _drawCalls = 0; }
     void drawTexture(Texture2D*, const Rect&, const Size&, const AffineTransform&, const Color4B&, bool,
-                     bool) override { ++_drawCalls; }
-    void drawPolygon(const std::vector<Vec2>&, const Color4F&, float, const Color4F&) override { ++_drawCalls; }
+                     bool) override {
+        ++_drawCalls;
+    }
+    void drawPolygon(const std::vector<Vec2>&, const Color4F&, float, const Color4F&) override {
+        ++_drawCalls;
+    }
     bool readPixels(int x, int y, int width, int height, std::vector<uint8_t>& rgba) override;
     int pixelWidth() const override { return _w; }
     int pixelHeight() const override { return _h; }
     bool drawsPixels() const override { return false; }
-    void resize(int w, int h) { _w = w; _h = h; }
+    void resize(int w, int h) {
+        _w = w;
+        _h = h;
+    }
 
 private:
     int _w, _h;

@@ -25,7 +25,9 @@ struct ActionManager::Element {
     }
 };
 
-ActionManager::~ActionManager() { removeAllActions(); }
+ActionManager::~ActionManager() {
+    removeAllActions();
+}
 
 ActionManager::Element* ActionManager::find(const Node* target) const {
     auto it = _byTarget.find(target);
@@ -89,7 +91,8 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     for (size_t i = 0; i < e->actions.size(); ++i)
         if (e->actions[i]) gone.push_back(take(e, i));
     // Releasing may run destructors that reach back into the manager; the lists are settled by now.
-    for (Action* a : gone) finish(a);
+    for (Action* a : gone)
+        finish(a);
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -135,7 +138,8 @@ void ActionManager::removeAllActions() {
         for (size_t i = 0; i < e->actions.size(); ++i)
             if (e->actions[i]) gone.push_back(take(e, i));
     if (!_inUpdate) purge();
-    for (Action* a : gone) finish(a);
+    for (Action* a : gone)
+        finish(a);
 }
 
 void ActionManager::purge() {

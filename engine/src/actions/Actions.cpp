@@ -14,12 +14,18 @@ const char* const TAG = "actions";
 
 // Steps are floats; a part counts as reached when it is this close (relative
 // to the whole) so that sixty 1/60 s steps end a 1 s action on the sixtieth.
-double slackFor(double duration) { return 1e-6 * std::max(1.0, duration); }
+double slackFor(double duration) {
+    return 1e-6 * std::max(1.0, duration);
+}
 
-float sanitizedDuration(float d) { return std::isfinite(d) && d > 0 ? d : 0; }
+float sanitizedDuration(float d) {
+    return std::isfinite(d) && d > 0 ? d : 0;
+}
 
 // A RepeatForever has no end to wait for, so it cannot be part of anything timed.
-bool endless(const Action* a) { return dynamic_cast<const RepeatForever*>(a) != nullptr; }
+bool endless(const Action* a) {
+    return dynamic_cast<const RepeatForever*>(a) != nullptr;
+}
 
 std::vector<FiniteTimeAction*> retainParts(const std::vector<FiniteTimeAction*>& in, const char* owner) {
     std::vector<FiniteTimeAction*> out;
@@ -42,7 +48,8 @@ std::vector<FiniteTimeAction*> retainParts(const std::vector<FiniteTimeAction*>&
 std::vector<FiniteTimeAction*> cloneParts(const std::vector<FiniteTimeAction*>& parts) {
     std::vector<FiniteTimeAction*> out;
     out.reserve(parts.size());
-    for (FiniteTimeAction* a : parts) out.push_back(a->clone());
+    for (FiniteTimeAction* a : parts)
+        out.push_back(a->clone());
     return out;
 }
 
@@ -55,7 +62,9 @@ void Action::startWithTarget(Node* target) {
     _originalTarget = target;
 }
 
-void Action::stop() { _target = nullptr; }
+void Action::stop() {
+    _target = nullptr;
+}
 
 bool ActionInterval::initWithDuration(float duration) {
     _duration = sanitizedDuration(duration);
@@ -67,7 +76,9 @@ void ActionInterval::startWithTarget(Node* target) {
     _elapsed = 0;
 }
 
-bool ActionInterval::isDone() const { return _elapsed + slackFor(_duration) >= _duration; }
+bool ActionInterval::isDone() const {
+    return _elapsed + slackFor(_duration) >= _duration;
+}
 
 void ActionInterval::step(float dt) {
     if (std::isfinite(dt) && dt > 0) _elapsed += dt;
@@ -87,14 +98,18 @@ void ActionInstant::step(float) {
 
 // ---- movement ---------------------------------------------------------------------
 
-MoveBy* MoveBy::create(float duration, const Vec2& delta) { return makeAutoreleased<MoveBy>(duration, delta); }
+MoveBy* MoveBy::create(float duration, const Vec2& delta) {
+    return makeAutoreleased<MoveBy>(duration, delta);
+}
 
 bool MoveBy::init(float duration, const Vec2& delta) {
     _delta = delta;
     return initWithDuration(duration);
 }
 
-MoveBy* MoveBy::clone() const { return create(_duration, _delta); }
+MoveBy* MoveBy::clone() const {
+    return create(_duration, _delta);
+}
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -104,7 +119,9 @@ void MoveBy::startWithTarget(Node* target) {
     _last = _start;
 }
 
-Vec2 MoveBy::positionAt(float t) const { return t == 1.0f ? _end : _start + _delta * t; }
+Vec2 MoveBy::positionAt(float t) const {
+    return t == 1.0f ? _end : _start + _delta * t;
+}
 
 void MoveBy::update(float t) {
     if (!_target) return;
@@ -115,14 +132,18 @@ void MoveBy::update(float t) {
     _last = p;
 }
 
-MoveTo* MoveTo::create(float duration, const Vec2& position) { return makeAutoreleased<MoveTo>(duration, position); }
+MoveTo* MoveTo::create(float duration, const Vec2& position) {
+    return makeAutoreleased<MoveTo>(duration, position);
+}
 
 bool MoveTo::init(float duration, const Vec2& position) {
     _goal = position;
     return initWithDuration(duration);
 }
 
-MoveTo* MoveTo::clone() const { return create(_duration, _goal); }
+MoveTo* MoveTo::clone() const {
+    return create(_duration, _goal);
+}
 
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
@@ -140,7 +161,9 @@ bool JumpBy::init(float duration, const Vec2& delta, float height, int jumps) {
     return MoveBy::init(duration, delta);
 }
 
-JumpBy* JumpBy::clone() const { return create(_duration, _delta, _height, _jumps); }
+JumpBy* JumpBy::clone() const {
+    return create(_duration, _delta, _height, _jumps);
+}
 
 Vec2 JumpBy::positionAt(float t) const {
     Vec2 base = MoveBy::positionAt(t);
@@ -158,7 +181,9 @@ bool JumpTo::init(float duration, const Vec2& position, float height, int jumps)
     return JumpBy::init(duration, Vec2::ZERO, height, jumps);
 }
 
-JumpTo* JumpTo::clone() const { return create(_duration, _goal, _height, _jumps); }
+JumpTo* JumpTo::clone() const {
+    return create(_duration, _goal, _height, _jumps);
+}
 
 void JumpTo::startWithTarget(Node* target) {
     JumpBy::startWithTarget(target);
@@ -168,7 +193,9 @@ void JumpTo::startWithTarget(Node* target) {
 
 // ---- scale, rotation, opacity --------------------------------------------------------
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return makeAutoreleased<ScaleTo>(duration, scale, scale); }
+ScaleTo* ScaleTo::create(float duration, float scale) {
+    return makeAutoreleased<ScaleTo>(duration, scale, scale);
+}
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
     return makeAutoreleased<ScaleTo>(duration, scaleX, scaleY);
@@ -180,7 +207,9 @@ bool ScaleTo::init(float duration, float scaleX, float scaleY) {
     return initWithDuration(duration);
 }
 
-ScaleTo* ScaleTo::clone() const { return create(_duration, _endX, _endY); }
+ScaleTo* ScaleTo::clone() const {
+    return create(_duration, _endX, _endY);
+}
 
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -196,14 +225,18 @@ void ScaleTo::update(float t) {
         _target->setScale(_startX + (_endX - _startX) * t, _startY + (_endY - _startY) * t);
 }
 
-RotateTo* RotateTo::create(float duration, float degrees) { return makeAutoreleased<RotateTo>(duration, degrees); }
+RotateTo* RotateTo::create(float duration, float degrees) {
+    return makeAutoreleased<RotateTo>(duration, degrees);
+}
 
 bool RotateTo::init(float duration, float degrees) {
     _end = degrees;
     return initWithDuration(duration);
 }
 
-RotateTo* RotateTo::clone() const { return create(_duration, _end); }
+RotateTo* RotateTo::clone() const {
+    return create(_duration, _end);
+}
 
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -219,14 +252,18 @@ void RotateTo::update(float t) {
     _target->setRotation(t == 1.0f ? _end : _start + _diff * t);
 }
 
-FadeTo* FadeTo::create(float duration, uint8_t opacity) { return makeAutoreleased<FadeTo>(duration, opacity); }
+FadeTo* FadeTo::create(float duration, uint8_t opacity) {
+    return makeAutoreleased<FadeTo>(duration, opacity);
+}
 
 bool FadeTo::init(float duration, uint8_t opacity) {
     _to = opacity;
     return initWithDuration(duration);
 }
 
-FadeTo* FadeTo::clone() const { return create(_duration, _to); }
+FadeTo* FadeTo::clone() const {
+    return create(_duration, _to);
+}
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -244,24 +281,40 @@ void FadeTo::update(float t) {
     _target->setOpacity(uint8_t(v));
 }
 
-FadeIn* FadeIn::create(float duration) { return makeAutoreleased<FadeIn>(duration); }
-FadeIn* FadeIn::clone() const { return create(_duration); }
-FadeOut* FadeOut::create(float duration) { return makeAutoreleased<FadeOut>(duration); }
-FadeOut* FadeOut::clone() const { return create(_duration); }
+FadeIn* FadeIn::create(float duration) {
+    return makeAutoreleased<FadeIn>(duration);
+}
+FadeIn* FadeIn::clone() const {
+    return create(_duration);
+}
+FadeOut* FadeOut::create(float duration) {
+    return makeAutoreleased<FadeOut>(duration);
+}
+FadeOut* FadeOut::clone() const {
+    return create(_duration);
+}
 
-DelayTime* DelayTime::create(float duration) { return makeAutoreleased<DelayTime>(duration); }
-DelayTime* DelayTime::clone() const { return create(_duration); }
+DelayTime* DelayTime::create(float duration) {
+    return makeAutoreleased<DelayTime>(duration);
+}
+DelayTime* DelayTime::clone() const {
+    return create(_duration);
+}
 
 // ---- instants ----------------------------------------------------------------------
 
-CallFunc* CallFunc::create(const std::function<void()>& func) { return makeAutoreleased<CallFunc>(func); }
+CallFunc* CallFunc::create(const std::function<void()>& func) {
+    return makeAutoreleased<CallFunc>(func);
+}
 
 bool CallFunc::init(const std::function<void()>& func) {
     _func = func;
     return true;
 }
 
-CallFunc* CallFunc::clone() const { return create(_func); }
+CallFunc* CallFunc::clone() const {
+    return create(_func);
+}
 
 void CallFunc::update(float) {
     if (!_func) return;
@@ -270,8 +323,12 @@ void CallFunc::update(float) {
     f();
 }
 
-RemoveSelf* RemoveSelf::create() { return makeAutoreleased<RemoveSelf>(); }
-RemoveSelf* RemoveSelf::clone() const { return create(); }
+RemoveSelf* RemoveSelf::create() {
+    return makeAutoreleased<RemoveSelf>();
+}
+RemoveSelf* RemoveSelf::clone() const {
+    return create();
+}
 
 void RemoveSelf::update(float) {
     if (_target) _target->removeFromParentAndCleanup(true);
@@ -294,10 +351,13 @@ bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
 }
 
 Sequence::~Sequence() {
-    for (FiniteTimeAction* a : _parts) a->release();
+    for (FiniteTimeAction* a : _parts)
+        a->release();
 }
 
-Sequence* Sequence::clone() const { return create(cloneParts(_parts)); }
+Sequence* Sequence::clone() const {
+    return create(cloneParts(_parts));
+}
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -340,26 +400,33 @@ void Sequence::update(float t) {
 
 // ---- Spawn ----------------------------------------------------------------------------
 
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return makeAutoreleased<Spawn>(actions); }
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
+    return makeAutoreleased<Spawn>(actions);
+}
 
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
     _parts = retainParts(actions, "Spawn");
     float longest = 0;
-    for (FiniteTimeAction* a : _parts) longest = std::max(longest, a->getDuration());
+    for (FiniteTimeAction* a : _parts)
+        longest = std::max(longest, a->getDuration());
     _finished.assign(_parts.size(), false);
     return initWithDuration(longest);
 }
 
 Spawn::~Spawn() {
-    for (FiniteTimeAction* a : _parts) a->release();
+    for (FiniteTimeAction* a : _parts)
+        a->release();
 }
 
-Spawn* Spawn::clone() const { return create(cloneParts(_parts)); }
+Spawn* Spawn::clone() const {
+    return create(cloneParts(_parts));
+}
 
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     _finished.assign(_parts.size(), false);
-    for (FiniteTimeAction* a : _parts) a->startWithTarget(target);
+    for (FiniteTimeAction* a : _parts)
+        a->startWithTarget(target);
 }
 
 void Spawn::stop() {
@@ -393,7 +460,9 @@ void Spawn::update(float t) {
 
 // ---- Repeat ---------------------------------------------------------------------------
 
-Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) { return makeAutoreleased<Repeat>(action, times); }
+Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
+    return makeAutoreleased<Repeat>(action, times);
+}
 
 bool Repeat::init(FiniteTimeAction* action, unsigned times) {
     if (!action || endless(action)) {
@@ -410,7 +479,9 @@ Repeat::~Repeat() {
     if (_inner) _inner->release();
 }
 
-Repeat* Repeat::clone() const { return create(_inner->clone(), _times); }
+Repeat* Repeat::clone() const {
+    return create(_inner->clone(), _times);
+}
 
 void Repeat::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -444,7 +515,9 @@ void Repeat::update(float t) {
 
 // ---- RepeatForever -----------------------------------------------------------------------
 
-RepeatForever* RepeatForever::create(ActionInterval* action) { return makeAutoreleased<RepeatForever>(action); }
+RepeatForever* RepeatForever::create(ActionInterval* action) {
+    return makeAutoreleased<RepeatForever>(action);
+}
 
 bool RepeatForever::init(ActionInterval* action) {
     if (!action || endless(action)) {
@@ -460,7 +533,9 @@ RepeatForever::~RepeatForever() {
     if (_inner) _inner->release();
 }
 
-RepeatForever* RepeatForever::clone() const { return create(_inner->clone()); }
+RepeatForever* RepeatForever::clone() const {
+    return create(_inner->clone());
+}
 
 void RepeatForever::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -519,14 +594,18 @@ void ActionEase::update(float t) {
     if (_target) _inner->update(ease(t));
 }
 
-EaseOut* EaseOut::create(ActionInterval* action, float rate) { return makeAutoreleased<EaseOut>(action, rate); }
+EaseOut* EaseOut::create(ActionInterval* action, float rate) {
+    return makeAutoreleased<EaseOut>(action, rate);
+}
 
 bool EaseOut::init(ActionInterval* action, float rate) {
     _rate = rate > 0 ? rate : 1;
     return initWithAction(action);
 }
 
-EaseOut* EaseOut::clone() const { return create(_inner->clone(), _rate); }
+EaseOut* EaseOut::clone() const {
+    return create(_inner->clone(), _rate);
+}
 
 float EaseOut::ease(float t) const {
     if (t <= 0) return 0;
@@ -542,7 +621,9 @@ bool EaseElasticOut::init(ActionInterval* action, float period) {
     return initWithAction(action);
 }
 
-EaseElasticOut* EaseElasticOut::clone() const { return create(_inner->clone(), _period); }
+EaseElasticOut* EaseElasticOut::clone() const {
+    return create(_inner->clone(), _period);
+}
 
 float EaseElasticOut::ease(float t) const {
     if (t <= 0) return 0;
@@ -551,9 +632,13 @@ float EaseElasticOut::ease(float t) const {
     return std::pow(2.0f, -10 * t) * std::sin((t - s) * 2 * float(M_PI) / _period) + 1;
 }
 
-EaseBackOut* EaseBackOut::create(ActionInterval* action) { return makeAutoreleased<EaseBackOut>(action); }
+EaseBackOut* EaseBackOut::create(ActionInterval* action) {
+    return makeAutoreleased<EaseBackOut>(action);
+}
 
-EaseBackOut* EaseBackOut::clone() const { return create(_inner->clone()); }
+EaseBackOut* EaseBackOut::clone() const {
+    return create(_inner->clone());
+}
 
 float EaseBackOut::ease(float t) const {
     const float overshoot = 1.70158f;

@@ -10,7 +10,9 @@ bool g_fixed = false;
 int64_t g_fixedMicros = 0;
 int64_t g_offsetMicros = 0;
 
-int64_t toMicros(double seconds) { return int64_t(std::llround(seconds * 1e6)); }
+int64_t toMicros(double seconds) {
+    return int64_t(std::llround(seconds * 1e6));
+}
 } // namespace
 
 WallTime Clock::now() {
@@ -42,14 +44,24 @@ void Clock::advance(double seconds) {
     g_fixedMicros += toMicros(seconds);
 }
 
-void Clock::useSystem() { g_fixed = false; }
+void Clock::useSystem() {
+    g_fixed = false;
+}
 
-bool Clock::isFixed() { return g_fixed; }
+bool Clock::isFixed() {
+    return g_fixed;
+}
 
-void Clock::setOffset(double seconds) { g_offsetMicros = toMicros(seconds); }
+void Clock::setOffset(double seconds) {
+    g_offsetMicros = toMicros(seconds);
+}
 
-void Clock::addOffset(double seconds) { g_offsetMicros += toMicros(seconds); }
+void Clock::addOffset(double seconds) {
+    g_offsetMicros += toMicros(seconds);
+}
 
-double Clock::getOffset() { return double(g_offsetMicros) * 1e-6; }
+double Clock::getOffset() {
+    return double(g_offsetMicros) * 1e-6;
+}
 
 } // namespace engine

@@ -17,7 +17,9 @@ Director* g_director = nullptr;
 bool g_alive = false;
 } // namespace
 
-bool detail::directorAlive() { return g_alive; }
+bool detail::directorAlive() {
+    return g_alive;
+}
 
 // Fades the outgoing scene to a colour over the first half, then the incoming
 // scene from it over the second half. Touches are not delivered meanwhile.
@@ -183,13 +185,23 @@ void Director::setOpenGLView(GLView* view) {
             ->resize(int(_view->getFrameSize().width), int(_view->getFrameSize().height));
 }
 
-Size Director::getWinSize() const { return _view ? _view->getDesignResolutionSize() : GLView::defaultFrameSize(); }
-Size Director::getVisibleSize() const { return _view ? _view->getVisibleSize() : GLView::defaultFrameSize(); }
-Vec2 Director::getVisibleOrigin() const { return _view ? _view->getVisibleOrigin() : Vec2::ZERO; }
+Size Director::getWinSize() const {
+    return _view ? _view->getDesignResolutionSize() : GLView::defaultFrameSize();
+}
+Size Director::getVisibleSize() const {
+    return _view ? _view->getVisibleSize() : GLView::defaultFrameSize();
+}
+Vec2 Director::getVisibleOrigin() const {
+    return _view ? _view->getVisibleOrigin() : Vec2::ZERO;
+}
 
-Vec2 Director::convertToGL(const Vec2& p) const { return _view ? _view->frameToDesign(p) : p; }
+Vec2 Director::convertToGL(const Vec2& p) const {
+    return _view ? _view->frameToDesign(p) : p;
+}
 
-void Director::setRenderer(Renderer* r) { _renderer = r ? r : _nullRenderer.get(); }
+void Director::setRenderer(Renderer* r) {
+    _renderer = r ? r : _nullRenderer.get();
+}
 
 void Director::startAnimation() {
     _animating = true;
@@ -267,7 +279,9 @@ void Director::setNextScene() {
     next->onEnterTransitionDidFinish();
 }
 
-bool Director::isInTransition() const { return dynamic_cast<TransitionFade*>(_running) != nullptr; }
+bool Director::isInTransition() const {
+    return dynamic_cast<TransitionFade*>(_running) != nullptr;
+}
 
 Scene* Director::getPresentedScene() const {
     Scene* s = _next ? _next : _running;

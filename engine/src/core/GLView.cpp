@@ -6,9 +6,13 @@
 
 namespace engine {
 
-Size GLView::defaultFrameSize() { return Size(640, 1136); }
+Size GLView::defaultFrameSize() {
+    return Size(640, 1136);
+}
 
-GLView* GLView::create(const std::string& name) { return makeAutoreleased<GLView>(name, defaultFrameSize()); }
+GLView* GLView::create(const std::string& name) {
+    return makeAutoreleased<GLView>(name, defaultFrameSize());
+}
 
 GLView* GLView::createWithRect(const std::string& name, const Rect& rect) {
     return makeAutoreleased<GLView>(name, rect.size);
@@ -44,11 +48,20 @@ void GLView::setDesignResolutionSize(float w, float h, ResolutionPolicy policy) 
 void GLView::update() {
     float sx = _frame.width / _design.width, sy = _frame.height / _design.height;
     switch (_policy) {
-    case ResolutionPolicy::EXACT_FIT: break;
-    case ResolutionPolicy::NO_BORDER: sx = sy = std::max(sx, sy); break;
-    case ResolutionPolicy::SHOW_ALL: sx = sy = std::min(sx, sy); break;
-    case ResolutionPolicy::FIXED_HEIGHT: sx = sy; break;
-    case ResolutionPolicy::FIXED_WIDTH: sy = sx; break;
+    case ResolutionPolicy::EXACT_FIT:
+        break;
+    case ResolutionPolicy::NO_BORDER:
+        sx = sy = std::max(sx, sy);
+        break;
+    case ResolutionPolicy::SHOW_ALL:
+        sx = sy = std::min(sx, sy);
+        break;
+    case ResolutionPolicy::FIXED_HEIGHT:
+        sx = sy;
+        break;
+    case ResolutionPolicy::FIXED_WIDTH:
+        sy = sx;
+        break;
     }
     _scaleX = sx;
     _scaleY = sy;
@@ -57,8 +70,7 @@ void GLView::update() {
 }
 
 Size GLView::getVisibleSize() const {
-    if (_policy == ResolutionPolicy::NO_BORDER)
-        return Size(_frame.width / _scaleX, _frame.height / _scaleY);
+    if (_policy == ResolutionPolicy::NO_BORDER) return Size(_frame.width / _scaleX, _frame.height / _scaleY);
     return _design;
 }
 

@@ -15,9 +15,13 @@
 namespace engine {
 
 static unsigned g_arrival = 0;
-unsigned Node::nextArrivalOrder() { return ++g_arrival; }
+unsigned Node::nextArrivalOrder() {
+    return ++g_arrival;
+}
 
-Node* Node::create() { return makeAutoreleased<Node>(); }
+Node* Node::create() {
+    return makeAutoreleased<Node>();
+}
 
 Node::Node() = default;
 
@@ -37,14 +41,19 @@ Node::~Node() {
 
 // ---- tree -------------------------------------------------------------------
 
-void Node::addChild(Node* child) { addChild(child, child ? child->_localZOrder : 0, child ? child->_tag : -1); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->_localZOrder : 0, child ? child->_tag : -1);
+}
 
-void Node::addChild(Node* child, int z) { addChild(child, z, child ? child->_tag : -1); }
+void Node::addChild(Node* child, int z) {
+    addChild(child, z, child ? child->_tag : -1);
+}
 
 void Node::addChild(Node* child, int z, int tag) {
     if (!child) return;
     bool ancestor = false;
-    for (const Node* p = this; p; p = p->_parent) ancestor |= p == child;
+    for (const Node* p = this; p; p = p->_parent)
+        ancestor |= p == child;
     if (child->_parent || ancestor) {
         log("Node::addChild: the child already has a parent or is this node's ancestor; not added");
         return;
@@ -99,7 +108,8 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    while (!_children.empty()) detachChild(_children.back(), _children.size() - 1, cleanup);
+    while (!_children.empty())
+        detachChild(_children.back(), _children.size() - 1, cleanup);
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
@@ -134,21 +144,41 @@ const std::vector<Node*>& Node::getSortedChildren() {
 
 Scene* Node::getScene() const {
     const Node* n = this;
-    while (n->_parent) n = n->_parent;
+    while (n->_parent)
+        n = n->_parent;
     return dynamic_cast<Scene*>(const_cast<Node*>(n));
 }
 
 // ---- geometry ---------------------------------------------------------------
 
-void Node::setPosition(const Vec2& p) { _position = p; }
-void Node::setAnchorPoint(const Vec2& a) { _anchorPoint = a; }
-void Node::setContentSize(const Size& s) { _contentSize = s; }
-void Node::setScale(float s) { _scaleX = _scaleY = s; }
-void Node::setScale(float sx, float sy) { _scaleX = sx; _scaleY = sy; }
-void Node::setScaleX(float s) { _scaleX = s; }
-void Node::setScaleY(float s) { _scaleY = s; }
-void Node::setRotation(float d) { _rotation = d; }
-void Node::setIgnoreAnchorPointForPosition(bool ignore) { _ignoreAnchor = ignore; }
+void Node::setPosition(const Vec2& p) {
+    _position = p;
+}
+void Node::setAnchorPoint(const Vec2& a) {
+    _anchorPoint = a;
+}
+void Node::setContentSize(const Size& s) {
+    _contentSize = s;
+}
+void Node::setScale(float s) {
+    _scaleX = _scaleY = s;
+}
+void Node::setScale(float sx, float sy) {
+    _scaleX = sx;
+    _scaleY = sy;
+}
+void Node::setScaleX(float s) {
+    _scaleX = s;
+}
+void Node::setScaleY(float s) {
+    _scaleY = s;
+}
+void Node::setRotation(float d) {
+    _rotation = d;
+}
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    _ignoreAnchor = ignore;
+}
 
 Vec2 Node::getAnchorPointInPoints() const {
     return Vec2(_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height);
@@ -178,13 +208,20 @@ AffineTransform Node::getNodeToParentTransform() const {
 
 AffineTransform Node::getNodeToWorldTransform() const {
     AffineTransform t = getNodeToParentTransform();
-    for (const Node* p = _parent; p; p = p->_parent) t = p->getNodeToParentTransform().concat(t);
+    for (const Node* p = _parent; p; p = p->_parent)
+        t = p->getNodeToParentTransform().concat(t);
     return t;
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& world) const { return getWorldToNodeTransform().apply(world); }
-Vec2 Node::convertToWorldSpace(const Vec2& local) const { return getNodeToWorldTransform().apply(local); }
-Vec2 Node::convertToNodeSpaceAR(const Vec2& world) const { return convertToNodeSpace(world) - getAnchorPointInPoints(); }
+Vec2 Node::convertToNodeSpace(const Vec2& world) const {
+    return getWorldToNodeTransform().apply(world);
+}
+Vec2 Node::convertToWorldSpace(const Vec2& local) const {
+    return getNodeToWorldTransform().apply(local);
+}
+Vec2 Node::convertToNodeSpaceAR(const Vec2& world) const {
+    return convertToNodeSpace(world) - getAnchorPointInPoints();
+}
 Vec2 Node::convertToWorldSpaceAR(const Vec2& local) const {
     return convertToWorldSpace(local + getAnchorPointInPoints());
 }
@@ -213,7 +250,8 @@ void Node::setOpacity(uint8_t o) {
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
     _displayedOpacity = uint8_t(unsigned(_opacity) * parentOpacity / 255);
     if (_cascadeOpacity)
-        for (Node* c : _children) c->updateDisplayedOpacity(_displayedOpacity);
+        for (Node* c : _children)
+            c->updateDisplayedOpacity(_displayedOpacity);
 }
 
 void Node::setColor(const Color3B& c) {
@@ -222,20 +260,23 @@ void Node::setColor(const Color3B& c) {
 }
 
 void Node::updateDisplayedColor(const Color3B& p) {
-    _displayedColor = Color3B(uint8_t(_color.r * p.r / 255), uint8_t(_color.g * p.g / 255),
-                              uint8_t(_color.b * p.b / 255));
+    _displayedColor =
+        Color3B(uint8_t(_color.r * p.r / 255), uint8_t(_color.g * p.g / 255), uint8_t(_color.b * p.b / 255));
     if (_cascadeColor)
-        for (Node* c : _children) c->updateDisplayedColor(_displayedColor);
+        for (Node* c : _children)
+            c->updateDisplayedColor(_displayedColor);
 }
 
 void Node::setCascadeOpacityEnabled(bool on) {
     _cascadeOpacity = on;
-    for (Node* c : _children) c->updateDisplayedOpacity(on ? _displayedOpacity : 255);
+    for (Node* c : _children)
+        c->updateDisplayedOpacity(on ? _displayedOpacity : 255);
 }
 
 void Node::setCascadeColorEnabled(bool on) {
     _cascadeColor = on;
-    for (Node* c : _children) c->updateDisplayedColor(on ? _displayedColor : Color3B::WHITE);
+    for (Node* c : _children)
+        c->updateDisplayedColor(on ? _displayedColor : Color3B::WHITE);
 }
 
 // ---- lifecycle ----------------------------------------------------------------
@@ -244,7 +285,8 @@ void Node::onEnter() {
     _running = true;
     // Children may be removed by their own onEnter; walk a copy.
     std::vector<Node*> copy = _children;
-    for (Node* c : copy) c->retain();
+    for (Node* c : copy)
+        c->retain();
     for (Node* c : copy) {
         if (c->_parent == this && !c->_running) c->onEnter();
         c->release();
@@ -259,7 +301,8 @@ void Node::onEnter() {
 
 void Node::onEnterTransitionDidFinish() {
     std::vector<Node*> copy = _children;
-    for (Node* c : copy) c->retain();
+    for (Node* c : copy)
+        c->retain();
     for (Node* c : copy) {
         if (c->_parent == this) c->onEnterTransitionDidFinish();
         c->release();
@@ -268,7 +311,8 @@ void Node::onEnterTransitionDidFinish() {
 
 void Node::onExitTransitionDidStart() {
     std::vector<Node*> copy = _children;
-    for (Node* c : copy) c->retain();
+    for (Node* c : copy)
+        c->retain();
     for (Node* c : copy) {
         if (c->_parent == this) c->onExitTransitionDidStart();
         c->release();
@@ -282,7 +326,8 @@ void Node::onExit() {
     d->getEventDispatcher()->pauseEventListenersForTarget(this);
     _running = false;
     std::vector<Node*> copy = _children;
-    for (Node* c : copy) c->retain();
+    for (Node* c : copy)
+        c->retain();
     for (Node* c : copy) {
         if (c->_running) c->onExit();
         c->release();
@@ -292,7 +337,8 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
-    for (Node* c : _children) c->cleanup();
+    for (Node* c : _children)
+        c->cleanup();
 }
 
 // ---- actions ------------------------------------------------------------------
@@ -303,24 +349,36 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() { Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* a) { Director::getInstance()->getActionManager()->removeAction(a); }
-void Node::stopActionByTag(int tag) { Director::getInstance()->getActionManager()->removeActionByTag(tag, this); }
-Action* Node::getActionByTag(int tag) { return Director::getInstance()->getActionManager()->getActionByTag(tag, this); }
+void Node::stopAllActions() {
+    Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this);
+}
+void Node::stopAction(Action* a) {
+    Director::getInstance()->getActionManager()->removeAction(a);
+}
+void Node::stopActionByTag(int tag) {
+    Director::getInstance()->getActionManager()->removeActionByTag(tag, this);
+}
+Action* Node::getActionByTag(int tag) {
+    return Director::getInstance()->getActionManager()->getActionByTag(tag, this);
+}
 int Node::getNumberOfRunningActions() const {
     return Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
 }
 
 // ---- scheduling ---------------------------------------------------------------
 
-void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
+void Node::scheduleUpdate() {
+    scheduleUpdateWithPriority(0);
+}
 
 void Node::scheduleUpdateWithPriority(int priority) {
     Director::getInstance()->getScheduler()->scheduleUpdate(this, priority, !_running || _paused,
                                                             [this](float dt) { update(dt); });
 }
 
-void Node::unscheduleUpdate() { Director::getInstance()->getScheduler()->unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+    Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+}
 
 void Node::update(float) {}
 
@@ -330,20 +388,25 @@ void Node::schedule(const std::function<void(float)>& cb, float interval, const 
 
 void Node::schedule(const std::function<void(float)>& cb, float interval, unsigned repeat, float delay,
                     const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(cb, this, interval, repeat, delay, !_running || _paused, key);
+    Director::getInstance()->getScheduler()->schedule(cb, this, interval, repeat, delay, !_running || _paused,
+                                                      key);
 }
 
 void Node::scheduleOnce(const std::function<void(float)>& cb, float delay, const std::string& key) {
     schedule(cb, 0, 0, delay, key);
 }
 
-void Node::unschedule(const std::string& key) { Director::getInstance()->getScheduler()->unschedule(key, this); }
+void Node::unschedule(const std::string& key) {
+    Director::getInstance()->getScheduler()->unschedule(key, this);
+}
 
 bool Node::isScheduled(const std::string& key) const {
     return Director::getInstance()->getScheduler()->isScheduled(key, this);
 }
 
-void Node::unscheduleAllCallbacks() { Director::getInstance()->getScheduler()->unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks() {
+    Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
+}
 
 void Node::pause() {
     _paused = true;
@@ -369,9 +432,11 @@ void Node::visit(Renderer* renderer, const AffineTransform& parent) {
     AffineTransform t = parent.concat(getNodeToParentTransform());
     const std::vector<Node*>& kids = getSortedChildren();
     size_t i = 0;
-    for (; i < kids.size() && kids[i]->_localZOrder < 0; ++i) kids[i]->visit(renderer, t);
+    for (; i < kids.size() && kids[i]->_localZOrder < 0; ++i)
+        kids[i]->visit(renderer, t);
     draw(renderer, t);
-    for (; i < kids.size(); ++i) kids[i]->visit(renderer, t);
+    for (; i < kids.size(); ++i)
+        kids[i]->visit(renderer, t);
 }
 
 void Node::draw(Renderer*, const AffineTransform&) {}

@@ -7,7 +7,9 @@ namespace engine {
 
 Ref::~Ref() = default;
 
-void Ref::retain() { ++_refCount; }
+void Ref::retain() {
+    ++_refCount;
+}
 
 void Ref::release() {
     assert(_refCount > 0);
@@ -24,14 +26,17 @@ AutoreleasePool* AutoreleasePool::getInstance() {
     return &pool;
 }
 
-void AutoreleasePool::addObject(Ref* object) { _objects.push_back(object); }
+void AutoreleasePool::addObject(Ref* object) {
+    _objects.push_back(object);
+}
 
 void AutoreleasePool::clear() {
     // Releasing may autorelease more objects; drain until empty.
     while (!_objects.empty()) {
         std::vector<Ref*> batch;
         batch.swap(_objects);
-        for (Ref* r : batch) r->release();
+        for (Ref* r : batch)
+            r->release();
     }
 }
 

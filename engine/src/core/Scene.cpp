@@ -5,7 +5,9 @@
 
 namespace engine {
 
-Scene* Scene::create() { return makeAutoreleased<Scene>(); }
+Scene* Scene::create() {
+    return makeAutoreleased<Scene>();
+}
 
 bool Scene::init() {
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
@@ -14,7 +16,9 @@ bool Scene::init() {
     return true;
 }
 
-Layer* Layer::create() { return makeAutoreleased<Layer>(); }
+Layer* Layer::create() {
+    return makeAutoreleased<Layer>();
+}
 
 bool Layer::init() {
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
@@ -23,7 +27,9 @@ bool Layer::init() {
     return true;
 }
 
-LayerColor* LayerColor::create() { return makeAutoreleased<LayerColor>(); }
+LayerColor* LayerColor::create() {
+    return makeAutoreleased<LayerColor>();
+}
 LayerColor* LayerColor::create(const Color4B& c) {
     return makeAutoreleasedWith<LayerColor>([&](LayerColor* l) { return l->initWithColor(c); });
 }

@@ -97,8 +97,9 @@ void Scheduler::schedule(Callback cb, void* target, float interval, unsigned rep
             }
         }
     }
-    auto t = std::make_unique<Timer>(Timer{target, key, interval, delay, 0, repeat, 0, paused || isTargetPaused(target),
-                                           false, delay <= 0, std::move(cb)});
+    auto t =
+        std::make_unique<Timer>(Timer{target, key, interval, delay, 0, repeat, 0,
+                                      paused || isTargetPaused(target), false, delay <= 0, std::move(cb)});
     _byTarget[target].timers.push_back(t.get());
     _timers.push_back(std::move(t));
 }
@@ -127,7 +128,8 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     auto it = _byTarget.find(target);
     if (it == _byTarget.end()) return;
     if (it->second.update) killUpdate(it->second.update);
-    for (Timer* t : it->second.timers) killTimer(t);
+    for (Timer* t : it->second.timers)
+        killTimer(t);
     _byTarget.erase(it);
     bury();
 }
@@ -145,14 +147,16 @@ void Scheduler::pauseTarget(void* target) {
     TargetEntries* te = entriesOf(target);
     if (!te) return;
     if (te->update) te->update->paused = true;
-    for (Timer* t : te->timers) t->paused = true;
+    for (Timer* t : te->timers)
+        t->paused = true;
 }
 
 void Scheduler::resumeTarget(void* target) {
     TargetEntries* te = entriesOf(target);
     if (!te) return;
     if (te->update) te->update->paused = false;
-    for (Timer* t : te->timers) t->paused = false;
+    for (Timer* t : te->timers)
+        t->paused = false;
 }
 
 bool Scheduler::isTargetPaused(void* target) const {
@@ -166,8 +170,7 @@ bool Scheduler::isTargetPaused(void* target) const {
 namespace {
 
 // Moves the dead entries of `v` to `out`, keeping the order of the rest.
-template <typename T>
-void sweep(std::vector<std::unique_ptr<T>>& v, std::vector<std::unique_ptr<T>>& out) {
+template <typename T> void sweep(std::vector<std::unique_ptr<T>>& v, std::vector<std::unique_ptr<T>>& out) {
     size_t keep = 0;
     for (auto& e : v) {
         if (e->dead)
@@ -208,7 +211,8 @@ void Scheduler::update(float dt) {
         std::lock_guard<std::mutex> lock(_queueMutex);
         queued.swap(_queued);
     }
-    for (auto& fn : queued) fn();
+    for (auto& fn : queued)
+        fn();
     dt *= _timeScale;
     if (_unsorted && _updateDepth == 0) {
         std::stable_sort(_updates.begin(), _updates.end(),

@@ -30,8 +30,12 @@ void Texture2D::setNativeHandle(void* handle, void (*deleter)(void*), unsigned v
     _nativeVersion = version;
 }
 
-void Texture2D::dropNativeHandle() { setNativeHandle(nullptr, nullptr, 0); }
+void Texture2D::dropNativeHandle() {
+    setNativeHandle(nullptr, nullptr, 0);
+}
 
-Texture2D::~Texture2D() { dropNativeHandle(); }
+Texture2D::~Texture2D() {
+    dropNativeHandle();
+}
 
 } // namespace engine

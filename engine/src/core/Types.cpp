@@ -22,9 +22,13 @@ const Color4F Color4F::WHITE{1, 1, 1, 1};
 const Color4F Color4F::BLACK{0, 0, 0, 1};
 const AffineTransform AffineTransform::IDENTITY{};
 
-static uint8_t toByte(float v) { return uint8_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+static uint8_t toByte(float v) {
+    return uint8_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
 
-Color4B Color4F::toColor4B() const { return Color4B(toByte(r), toByte(g), toByte(b), toByte(a)); }
+Color4B Color4F::toColor4B() const {
+    return Color4B(toByte(r), toByte(g), toByte(b), toByte(a));
+}
 
 AffineTransform AffineTransform::concat(const AffineTransform& f) const {
     // (this ∘ f)(p) = this(f(p))

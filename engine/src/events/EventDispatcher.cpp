@@ -139,9 +139,11 @@ struct EventDispatcher::Impl {
     void listenedInDrawOrder(Node* n, std::vector<Node*>& out) const {
         const std::vector<Node*>& kids = n->getSortedChildren();
         size_t i = 0;
-        for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) listenedInDrawOrder(kids[i], out);
+        for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i)
+            listenedInDrawOrder(kids[i], out);
         if (byNode.count(n)) out.push_back(n);
-        for (; i < kids.size(); ++i) listenedInDrawOrder(kids[i], out);
+        for (; i < kids.size(); ++i)
+            listenedInDrawOrder(kids[i], out);
     }
 
     // Listeners of `type` in the order they are asked, each retained for the caller.
@@ -172,7 +174,8 @@ struct EventDispatcher::Impl {
                     if (l->getType() == type) out.push_back(l);
         }
         out.insert(out.end(), positive.begin(), positive.end());
-        for (EventListener* l : out) l->retain();
+        for (EventListener* l : out)
+            l->retain();
         return out;
     }
 
@@ -190,7 +193,8 @@ struct EventDispatcher::Impl {
     }
 
     static void releaseAll(std::vector<EventListener*>& v) {
-        for (EventListener* l : v) l->release();
+        for (EventListener* l : v)
+            l->release();
         v.clear();
     }
 
@@ -218,7 +222,8 @@ struct EventDispatcher::Impl {
         std::vector<EventListener*> to;
         auto c = claims.find(id);
         if (c != claims.end()) to.assign(c->second.begin(), c->second.end());
-        for (EventListener* l : to) l->retain();
+        for (EventListener* l : to)
+            l->retain();
         if (phase != TouchPhase::MOVED) {
             dropClaims(id);
             touches.erase(id);
@@ -284,38 +289,47 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
     if (const auto* own = _impl->ofNode(target)) {
         // Copied: unregistering changes the node's list.
         std::vector<EventListener*> mine = *own;
-        for (EventListener* l : mine) _impl->unregister(l);
+        for (EventListener* l : mine)
+            _impl->unregister(l);
     }
     if (recursive) {
         // Copy: nothing here should change the tree, but a child list is cheap to copy.
         std::vector<Node*> kids = target->getChildren();
-        for (Node* c : kids) removeEventListenersForTarget(c, true);
+        for (Node* c : kids)
+            removeEventListenersForTarget(c, true);
     }
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
     if (!target) return;
     if (const auto* own = _impl->ofNode(target))
-        for (EventListener* l : *own) l->_paused = true;
+        for (EventListener* l : *own)
+            l->_paused = true;
     if (recursive)
-        for (Node* c : target->getChildren()) pauseEventListenersForTarget(c, true);
+        for (Node* c : target->getChildren())
+            pauseEventListenersForTarget(c, true);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
     if (!target) return;
     if (const auto* own = _impl->ofNode(target))
-        for (EventListener* l : *own) l->_paused = false;
+        for (EventListener* l : *own)
+            l->_paused = false;
     if (recursive)
-        for (Node* c : target->getChildren()) resumeEventListenersForTarget(c, true);
+        for (Node* c : target->getChildren())
+            resumeEventListenersForTarget(c, true);
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    while (EventListener* l = _impl->last()) _impl->unregister(l);
+    while (EventListener* l = _impl->last())
+        _impl->unregister(l);
     _impl->claims.clear();
     _impl->touches.clear();
 }
 
-size_t EventDispatcher::listenerCount() const { return _impl->count(); }
+size_t EventDispatcher::listenerCount() const {
+    return _impl->count();
+}
 
 void EventDispatcher::queueTouch(TouchPhase phase, int id, const Vec2& point) {
     _impl->queue.push_back({true, phase, id, point, KeyCode::KEY_NONE, false});

@@ -61,7 +61,9 @@ bool askYesNo(const std::string& title, const std::string& message) {
     return true;
 }
 
-bool hasWindow() { return detail::windowIsOpen(); }
+bool hasWindow() {
+    return detail::windowIsOpen();
+}
 
 std::string runOptionsUsage(const char* program) {
     return std::string("usage: ") + (program ? program : "oden-stall") +

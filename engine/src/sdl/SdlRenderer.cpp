@@ -51,8 +51,8 @@ const std::vector<RowRun>& rowRuns(NativeTexture* n, const std::vector<uint8_t>&
     auto it = n->runs.find(key);
     if (it != n->runs.end()) return it->second;
     std::vector<RowRun> out;
-    bool inside = r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= n->width && r.y + r.h <= n->height &&
-                  rgba.size() >= size_t(n->width) * size_t(n->height) * 4;
+    bool inside = r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= n->width &&
+                  r.y + r.h <= n->height && rgba.size() >= size_t(n->width) * size_t(n->height) * 4;
     if (!inside) {
         out.push_back({0, std::max(r.h, 0), MIXED});
     } else {
@@ -244,8 +244,9 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* t) {
         t->setNativeHandle(n, deleteNative, t->getVersion());
         return n->texture;
     }
-    SDL_Texture* tex = SDL_CreateTexture(_renderer, _software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32,
-                                         SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_Texture* tex =
+        SDL_CreateTexture(_renderer, _software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32,
+                          SDL_TEXTUREACCESS_STATIC, w, h);
     if (!tex) {
         logTagged("Renderer", "cannot create a %dx%d texture: %s", w, h, SDL_GetError());
         return nullptr;

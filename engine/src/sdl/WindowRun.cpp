@@ -165,7 +165,8 @@ int runWindowed(Application& app, const RunOptions& o) {
     SDL_GetWindowPosition(window, &keptX, &keptY);
     auto isFullscreen = [&] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
     auto keepGeometry = [&] {
-        if (isFullscreen() || (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) return;
+        if (isFullscreen() || (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
+            return;
         SDL_GetWindowPosition(window, &keptX, &keptY);
         SDL_GetWindowSize(window, &keptW, &keptH);
     };

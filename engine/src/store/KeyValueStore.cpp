@@ -209,7 +209,8 @@ bool KeyValueStore::replaceDamaged(const std::string& why) {
         // The recovered values stay with the pending writes, in memory.
         for (auto& [key, v] : rows)
             _pending.emplace(key, std::move(v));
-        logTagged(TAG, "damaged database %s (%s) %s: keeping values in memory only", path.c_str(), why.c_str(),
+        logTagged(TAG, "damaged database %s (%s) %s: keeping values in memory only", path.c_str(),
+                  why.c_str(),
                   moved ? ("moved aside to " + aside + ", but no new file could be written").c_str()
                         : "could not be moved aside");
         finalize();
