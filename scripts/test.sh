@@ -14,6 +14,10 @@ run_suite() {
     ctest --preset "$preset" -j "$jobs")
 }
 
+# The code follows .clang-format; hand-laid tables mark themselves off.
+echo "== format"
+(cd "$root" && git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror)
+
 echo "== tests"
 run_suite default
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
