@@ -97,23 +97,23 @@ void GameScene::Build() {
 
     float scaleY = director->getOpenGLView() ? director->getOpenGLView()->getScaleY() : 1.0f;
     _buttonY = int(-(H / 2) / (W / 640) + kivro::KivroCore::getInstance()->getAdBannerHeight() / scaleY + 72);
-    struct ButtonSpec {
+    struct StallButton {
         const char* picture;
         float x;
         void (GameScene::*handler)(Ref*, ControlEvent);
     };
-    static const ButtonSpec BUTTONS[4] = {
+    static const StallButton BUTTONS[4] = {
         {"system/btn01.png", -216, &GameScene::Button01Handler},
         {"system/btn02.png", -72, &GameScene::Button02Handler},
         {"system/btn03.png", 72, &GameScene::Button03Handler},
         {"system/btn04.png", 216, &GameScene::Button04Handler},
     };
     ControlButton* ownerButton = nullptr;
-    for (const ButtonSpec& spec : BUTTONS) {
-        ControlButton* button = kivro::Util::createButton(spec.picture);
+    for (const StallButton& entry : BUTTONS) {
+        ControlButton* button = kivro::Util::createButton(entry.picture);
         if (!button) continue;
-        button->setPosition(spec.x, float(_buttonY));
-        auto handler = spec.handler;
+        button->setPosition(entry.x, float(_buttonY));
+        auto handler = entry.handler;
         button->addTouchUpInside([this, handler](Ref* s, ControlEvent e) { (this->*handler)(s, e); });
         addChild(button, 500);
         ownerButton = button;

@@ -44,14 +44,14 @@ bool expandValues(const std::string& list, std::vector<std::string>& out) {
 
 } // namespace
 
-bool expandSweep(const std::vector<std::string>& specs, std::vector<SweepRun>& runs, std::string& error) {
+bool expandSweep(const std::vector<std::string>& sweeps, std::vector<SweepRun>& runs, std::string& error) {
     runs = {SweepRun{}};
-    for (const std::string& spec : specs) {
-        size_t eq = spec.find('=');
-        std::string flag = spec.substr(0, eq);
+    for (const std::string& sweep : sweeps) {
+        size_t eq = sweep.find('=');
+        std::string flag = sweep.substr(0, eq);
         std::vector<std::string> values;
-        if (eq == std::string::npos || flag.empty() || !expandValues(spec.substr(eq + 1), values)) {
-            error = "bad --sweep " + spec + " (want FLAG=V1,V2 or FLAG=A..B)";
+        if (eq == std::string::npos || flag.empty() || !expandValues(sweep.substr(eq + 1), values)) {
+            error = "bad --sweep " + sweep + " (want FLAG=V1,V2 or FLAG=A..B)";
             return false;
         }
         std::vector<SweepRun> next;

@@ -14,9 +14,9 @@ struct SweepRun {
     std::vector<std::string> args; // laid over the base options
 };
 
-// The cross product of "flag=v1,v2" / "flag=a..b" specs; "on" gives the bare
-// flag, "off" leaves it out. False with `error` on a malformed spec.
-bool expandSweep(const std::vector<std::string>& specs, std::vector<SweepRun>& runs, std::string& error);
+// The cross product of "flag=v1,v2" / "flag=a..b" sweeps; "on" gives the bare
+// flag, "off" leaves it out. False with `error` on a malformed sweep.
+bool expandSweep(const std::vector<std::string>& sweeps, std::vector<SweepRun>& runs, std::string& error);
 
 // The base command line without the options the sweep decides per run.
 std::vector<std::string> sweepBaseArgs(const std::vector<std::string>& args);
