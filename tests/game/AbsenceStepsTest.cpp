@@ -4,8 +4,8 @@
 
 #include "StallFixture.h"
 
-#include "../../Classes/BalloonMan.h"
-#include "../../Classes/GuestMan.h"
+#include "BalloonMan.h"
+#include "GuestMan.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -13,14 +13,6 @@
 namespace {
 
 class AbsenceStepsTest : public StallFixture {};
-
-uint64_t digest(const PlayerRecordData& r) {
-    uint64_t h = 1469598103934665603ull;
-    auto* p = reinterpret_cast<const unsigned char*>(&r);
-    for (size_t i = 0; i < sizeof r; ++i)
-        h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
 
 TEST_F(AbsenceStepsTest, ThirtyDaysAddUpBitForBitAsBefore) {
     startStall();
@@ -33,7 +25,7 @@ TEST_F(AbsenceStepsTest, ThirtyDaysAddUpBitForBitAsBefore) {
     record().potTime = 10800;
     awayFor(30 * 86400.0);
     char text[17];
-    std::snprintf(text, sizeof text, "%016llx", (unsigned long long)digest(record()));
+    std::snprintf(text, sizeof text, "%016llx", (unsigned long long)recordDigest());
     EXPECT_STREQ(text, "e20c9d426830abdd");
 }
 

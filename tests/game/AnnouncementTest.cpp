@@ -2,12 +2,12 @@
 // when the next one may come, and the close button.
 #include "MenuFixture.h"
 
-#include "../../Classes/Balloon.h"
-#include "../../Classes/BalloonMan.h"
-#include "../../Classes/FontWindow.h"
-#include "../../Classes/Guest.h"
-#include "../../Classes/GuestMan.h"
 #include "../../Classes/content/GameTexts.h"
+#include "Balloon.h"
+#include "BalloonMan.h"
+#include "FontWindow.h"
+#include "Guest.h"
+#include "GuestMan.h"
 
 #include "engine/ControlButton.h"
 #include "engine/Label.h"

@@ -9,16 +9,16 @@
 //   }
 #pragma once
 
-#include "../../Classes/GameMan.h"
-#include "../../Classes/GameScene.h"
-#include "../../Classes/KexADVideoBTN.h"
-#include "../../Classes/KexADVideoLayer.h"
-#include "../../Classes/Kexmanager.h"
-#include "../../Classes/KivroCore.h"
-#include "../../Classes/PlayerRecord.h"
-#include "../../Classes/Splash.h"
-#include "../../Classes/Title.h"
+#include "GameMan.h"
+#include "GameScene.h"
+#include "KexADVideoBTN.h"
+#include "KexADVideoLayer.h"
+#include "Kexmanager.h"
+#include "KivroCore.h"
+#include "PlayerRecord.h"
 #include "SessionDriver.h"
+#include "Splash.h"
+#include "Title.h"
 
 #include "engine/Audio.h"
 #include "engine/Clock.h"

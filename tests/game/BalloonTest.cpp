@@ -1,10 +1,10 @@
 #include "StallFixture.h"
 
-#include "../../Classes/Balloon.h"
-#include "../../Classes/BalloonData.h"
-#include "../../Classes/BalloonMan.h"
-#include "../../Classes/Guest.h"
-#include "../../Classes/GuestMan.h"
+#include "Balloon.h"
+#include "BalloonData.h"
+#include "BalloonMan.h"
+#include "Guest.h"
+#include "GuestMan.h"
 
 #include "engine/Label.h"
 #include "engine/Sprite.h"

@@ -3,7 +3,7 @@
 // after the twelfth.
 #include "MenuViewFixture.h"
 
-#include "../../Classes/Guest.h"
+#include "Guest.h"
 
 #include "engine/Actions.h"
 #include "engine/Sprite.h"

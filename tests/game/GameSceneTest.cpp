@@ -1,8 +1,8 @@
 // The game scene: layout, the back key and its quit question, the destructor.
 #include "AppFixture.h"
 
-#include "../../Classes/BalloonData.h"
-#include "../../Classes/BalloonMan.h"
+#include "BalloonData.h"
+#include "BalloonMan.h"
 
 #include "engine/ControlButton.h"
 #include "engine/GLView.h"

@@ -1,9 +1,9 @@
 #include "StallFixture.h"
 
-#include "../../Classes/Balloon.h"
-#include "../../Classes/BalloonMan.h"
-#include "../../Classes/Guest.h"
-#include "../../Classes/GuestMan.h"
+#include "Balloon.h"
+#include "BalloonMan.h"
+#include "Guest.h"
+#include "GuestMan.h"
 
 #include "engine/KeyValueStore.h"
 

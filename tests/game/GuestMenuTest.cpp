@@ -2,7 +2,7 @@
 // view, driven through touches.
 #include "MenuViewFixture.h"
 
-#include "../../Classes/FontWindow.h"
+#include "FontWindow.h"
 
 #include "engine/Label.h"
 #include "engine/Scale9Sprite.h"

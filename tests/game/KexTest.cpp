@@ -2,7 +2,7 @@
 // the exported entries.
 #include "AppFixture.h"
 
-#include "../../Classes/KexUpdateNode.h"
+#include "KexUpdateNode.h"
 
 #include "engine/Bridge.h"
 #include "engine/Sprite.h"

@@ -10,9 +10,9 @@
 
 #include "StallFixture.h"
 
-#include "../../Classes/Food.h"
-#include "../../Classes/GameMan.h"
-#include "../../Classes/Guest.h"
+#include "Food.h"
+#include "GameMan.h"
+#include "Guest.h"
 
 #include "engine/Audio.h"
 #include "engine/ControlButton.h"

@@ -3,7 +3,7 @@
 // shows stays on the 640-wide screen.
 #include "MenuFixture.h"
 
-#include "../../Classes/FontWindow.h"
+#include "FontWindow.h"
 
 #include "engine/Label.h"
 #include "engine/Platform.h"

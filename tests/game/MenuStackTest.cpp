@@ -2,7 +2,7 @@
 // and the ingredient catalogue.
 #include "MenuFixture.h"
 
-#include "../../Classes/FontWindow.h"
+#include "FontWindow.h"
 
 #include "engine/ControlButton.h"
 #include "engine/Label.h"

@@ -10,8 +10,8 @@
 
 #include "MenuFixture.h"
 
-#include "../../Classes/BalloonData.h"
-#include "../../Classes/BalloonMan.h"
+#include "BalloonData.h"
+#include "BalloonMan.h"
 
 #include "engine/Audio.h"
 #include "engine/ControlButton.h"

@@ -1,8 +1,8 @@
 // The owner's list of replies and one reply under its guest text.
 #include "MenuViewFixture.h"
 
-#include "../../Classes/FontWindow.h"
-#include "../../Classes/Guest.h"
+#include "FontWindow.h"
+#include "Guest.h"
 
 #include "engine/Label.h"
 #include "engine/Sprite.h"

@@ -2,8 +2,8 @@
 // through the announcement, collect a story, close what comes.
 #include "MenuFixture.h"
 
-#include "../../Classes/Balloon.h"
-#include "../../Classes/FontWindow.h"
+#include "Balloon.h"
+#include "FontWindow.h"
 
 #include "engine/ControlButton.h"
 

@@ -1,6 +1,6 @@
 #include "MenuFixture.h"
 
-#include "../../Classes/KivroCore.h"
+#include "KivroCore.h"
 
 #include "engine/Bridge.h"
 #include "engine/ControlButton.h"

@@ -2,11 +2,11 @@
 // across updates and restarts otherwise.
 #include "StallFixture.h"
 
-#include "../../Classes/Balloon.h"
-#include "../../Classes/BalloonMan.h"
-#include "../../Classes/Guest.h"
-#include "../../Classes/GuestMan.h"
-#include "../../Classes/Kexmanager.h"
+#include "Balloon.h"
+#include "BalloonMan.h"
+#include "Guest.h"
+#include "GuestMan.h"
+#include "Kexmanager.h"
 
 #include "engine/KeyValueStore.h"
 

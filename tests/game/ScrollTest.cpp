@@ -3,7 +3,7 @@
 // swallowing and listener order are part of what is tested.
 #include "MenuFixture.h"
 
-#include "../../Classes/Food.h"
+#include "Food.h"
 
 #include "engine/ControlButton.h"
 #include "engine/Sprite.h"

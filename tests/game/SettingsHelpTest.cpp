@@ -2,7 +2,7 @@
 // pot), and the credits.
 #include "MenuViewFixture.h"
 
-#include "../../Classes/KivroCore.h"
+#include "KivroCore.h"
 
 #include "engine/KeyValueStore.h"
 #include "engine/Scale9Sprite.h"

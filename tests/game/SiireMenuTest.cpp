@@ -1,8 +1,8 @@
 // The stocking menu through touches: selecting, the price, buying into the pot.
 #include "MenuFixture.h"
 
-#include "../../Classes/Food.h"
-#include "../../Classes/Number.h"
+#include "Food.h"
+#include "Number.h"
 
 #include "engine/ControlButton.h"
 #include "engine/Sprite.h"

@@ -1,12 +1,12 @@
 #include "StallFixture.h"
 
-#include "../../Classes/Balloon.h"
-#include "../../Classes/BalloonData.h"
-#include "../../Classes/BalloonMan.h"
-#include "../../Classes/FontWindow.h"
-#include "../../Classes/Guest.h"
-#include "../../Classes/GuestMan.h"
-#include "../../Classes/Number.h"
+#include "Balloon.h"
+#include "BalloonData.h"
+#include "BalloonMan.h"
+#include "FontWindow.h"
+#include "Guest.h"
+#include "GuestMan.h"
+#include "Number.h"
 
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -380,10 +380,7 @@ TEST_F(StallTest, AnHourOfPlayIsDeterministic) {
     startStall();
     fillPot();
     playTapping(3600);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&record());
-    uint64_t hash = 1469598103934665603ull;
-    for (size_t i = 0; i < sizeof(PlayerRecordData); ++i)
-        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    uint64_t hash = recordDigest();
     EXPECT_EQ(hash, 0x513adb56efe602c2ull)
         << std::hex << "record hash 0x" << hash << ", money " << std::dec << record().money;
 }

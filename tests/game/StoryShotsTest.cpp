@@ -4,8 +4,8 @@
 // the texts of each view stay on the 640-wide screen.
 #include "MenuViewFixture.h"
 
-#include "../../Classes/FontWindow.h"
 #include "../../Classes/content/GameTexts.h"
+#include "FontWindow.h"
 
 #include "engine/Label.h"
 #include "engine/Sprite.h"

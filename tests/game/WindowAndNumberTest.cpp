@@ -1,7 +1,7 @@
 #include "GameFixture.h"
 
-#include "../../Classes/FontWindow.h"
-#include "../../Classes/Number.h"
+#include "FontWindow.h"
+#include "Number.h"
 
 #include "engine/Label.h"
 #include "engine/Sprite.h"

@@ -75,6 +75,14 @@ PlayerRecordData& GameFixture::record() {
     return _game->GetPlayerRecord()->data;
 }
 
+uint64_t GameFixture::recordDigest() {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&record());
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < sizeof(PlayerRecordData); ++i)
+        h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
+
 void GameFixture::reopenStore() {
     KeyValueStore::getInstance()->close();
     KeyValueStore::getInstance()->open(_storePath);

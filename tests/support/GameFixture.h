@@ -14,6 +14,7 @@
 #include "GameMan.h"
 #include "PlayerRecord.h"
 
+#include <cstdint>
 #include <string>
 
 class GameFixture : public EngineFixture {
@@ -31,6 +32,8 @@ protected:
     void stopGame();
     GameMan* game() const { return _game; }
     PlayerRecordData& record();
+    // FNV-1a over the whole record, padding included: one number for "the same game".
+    uint64_t recordDigest();
 
     // The store's database file.
     std::string storePath() const { return _storePath; }

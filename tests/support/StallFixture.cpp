@@ -6,7 +6,7 @@
 #include "Guest.h"
 #include "GuestMan.h"
 
-#include "../../Classes/FontWindow.h"
+#include "FontWindow.h"
 
 #include "engine/ControlButton.h"
 #include "engine/Director.h"

@@ -19,7 +19,7 @@
 #include "GameFixture.h"
 #include "Guest.h"
 
-#include "../../Classes/GameShowAdDelegate.h"
+#include "GameShowAdDelegate.h"
 
 #include "engine/Types.h"
 
