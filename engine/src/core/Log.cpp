@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 namespace engine {
@@ -9,6 +10,10 @@ namespace engine {
 namespace {
 LogSink g_sink;
 bool g_quiet = false;
+// Lines come from helper threads too (the desktop reminder watcher); a sink is
+// called by one thread at a time, and not at all once it has been replaced.
+// Recursive, so a sink may itself log.
+std::recursive_mutex g_mutex;
 
 void emit(const char* tag, const char* format, va_list args) {
     va_list copy;
@@ -21,6 +26,7 @@ void emit(const char* tag, const char* format, va_list args) {
         vsnprintf(buf.data(), buf.size(), format, args);
         line.assign(buf.data(), size_t(n));
     }
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     if (!g_quiet) {
         if (tag && *tag)
             fprintf(stderr, "%s: %s\n", tag, line.c_str());
@@ -46,6 +52,7 @@ void logTagged(const char* tag, const char* format, ...) {
 }
 
 void setLogSink(LogSink sink, bool quiet) {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     g_sink = std::move(sink);
     g_quiet = g_sink ? quiet : false;
 }
