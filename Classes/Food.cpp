@@ -68,15 +68,25 @@ engine::Sprite* spriteOnSheet(int sheet, const engine::Rect& rect) {
 
 } // namespace
 
+void Food::Prefetch() {
+    engine::TextureCache::getInstance()->prefetch(std::vector<std::string>(SHEET_FILES, SHEET_FILES + 4));
+}
+
 void Food::Init() {
     auto* cache = engine::TextureCache::getInstance();
-    for (int i = 0; i < 4; ++i)
-        _odenTexture[i] = cache->addImage(SHEET_FILES[i]);
+    for (int i = 0; i < 4; ++i) {
+        engine::Texture2D* t = cache->addImage(SHEET_FILES[i]);
+        if (t) t->retain();
+        if (_odenTexture[i]) _odenTexture[i]->release();
+        _odenTexture[i] = t;
+    }
 }
 
 void Food::Term() {
-    for (auto*& texture : _odenTexture)
+    for (auto*& texture : _odenTexture) {
+        if (texture) texture->release();
         texture = nullptr;
+    }
 }
 
 engine::Rect Food::GetSiireRect(int index) {

@@ -32,6 +32,9 @@ public:
     // Sheets: 0 stocking card selected, 1 unselected, 2 detail pictures, 3 favourite icons.
     static engine::Texture2D* _odenTexture[4];
 
+    // Starts decoding the sheets in the background, for Init to take up.
+    static void Prefetch();
+    // Loads the sheets and holds them until Term.
     static void Init();
     static void Term();
 

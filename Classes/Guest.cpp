@@ -9,6 +9,7 @@
 #include "content/GameTexts.h"
 
 #include "engine/Sprite.h"
+#include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 
 #include <algorithm>
@@ -35,11 +36,20 @@ static PlayerRecordData& Rec() {
 
 // ---- static lookups ---------------------------------------------------------
 
+static const char* const SHEET_FILES[4] = {"chara/ch2_01.png", "chara/ch2_02.png", "chara/ch2_03.png",
+                                           "chara/ch4.png"};
+
+void Guest::Prefetch() {
+    TextureCache::getInstance()->prefetch(std::vector<std::string>(SHEET_FILES, SHEET_FILES + 4));
+}
+
 void Guest::Init() {
-    static const char* const sheets[4] = {"chara/ch2_01.png", "chara/ch2_02.png", "chara/ch2_03.png",
-                                          "chara/ch4.png"};
-    for (int i = 0; i < 4; ++i)
-        _texture[i] = TextureCache::getInstance()->addImage(sheets[i]);
+    for (int i = 0; i < 4; ++i) {
+        Texture2D* t = TextureCache::getInstance()->addImage(SHEET_FILES[i]);
+        if (t) t->retain();
+        if (_texture[i]) _texture[i]->release();
+        _texture[i] = t;
+    }
 }
 
 static const char* profile(int g, int column) {

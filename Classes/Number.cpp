@@ -11,8 +11,16 @@ Number* Number::create() {
     return makeAutoreleased<Number>();
 }
 
+Number::~Number() {
+    for (Texture2D* t : _textures)
+        if (t) t->release();
+}
+
 void Number::Init(int d, Texture2D* texture, const Rect& rect) {
     if (d < 0 || d > 9) return;
+    // Held: a digit not on show must outlive the texture cache's clean-ups.
+    if (texture) texture->retain();
+    if (_textures[d]) _textures[d]->release();
     _textures[d] = texture;
     _rects[d] = rect;
     _ready = true;

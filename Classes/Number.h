@@ -17,6 +17,7 @@ class Texture2D;
 class Number : public engine::Node {
 public:
     static Number* create();
+    ~Number() override;
 
     void Init(int d, engine::Texture2D* texture, const engine::Rect& rect);
     void Init(int d, const char* file, const engine::Rect& rect);

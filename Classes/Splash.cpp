@@ -38,6 +38,9 @@ bool Splash::init() {
         logo->setPosition(float(cx), float(cy));
         addChild(logo);
     }
+    // The sheets the hand-over loads decode while the logo shows.
+    Food::Prefetch();
+    Guest::Prefetch();
     scheduleOnce([this](float dt) { timeout(dt); }, 1.0f, "timeout");
     auto* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](Touch*, Event*) {

@@ -4,7 +4,9 @@
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 
 using namespace engine;
 
@@ -145,6 +147,97 @@ TEST_F(ImageTest, TextureCacheLoadsOnceByFullPath) {
     EXPECT_EQ(t->getReferenceCount(), 1u);
     t->release();
     EXPECT_NE(cache->addImage(path), nullptr); // loads again
+}
+
+TEST_F(ImageTest, PrefetchedPicturesAreTheSameAsLoadedOnes) {
+    auto px = pattern();
+    Image out;
+    out.initWithRawData(px.data(), 7, 5);
+    std::string dir = tempDir();
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) {
+        names.push_back(dir + "/p" + std::to_string(i) + ".png");
+        ASSERT_TRUE(out.saveToFile(names.back()));
+    }
+    writeFile(dir + "/broken.png", "\x89PNG\r\n\x1a\nnot really");
+    names.push_back(dir + "/broken.png");
+    names.push_back(dir + "/missing.png");
+
+    auto* cache = TextureCache::getInstance();
+    cache->prefetch(names);
+    cache->prefetch(names); // asked twice: still one decode each
+    for (int i = 0; i < 6; ++i) {
+        Texture2D* t = cache->addImage(names[size_t(i)]);
+        ASSERT_NE(t, nullptr) << i;
+        EXPECT_EQ(t->getRGBA(), px) << i;
+        EXPECT_EQ(cache->addImage(names[size_t(i)]), t) << i;
+    }
+    _lines.clear();
+    EXPECT_EQ(cache->addImage(dir + "/broken.png"), nullptr);
+    EXPECT_EQ(cache->addImage(dir + "/missing.png"), nullptr);
+    EXPECT_EQ(_lines.size(), 2u) << "one line each, the damaged one logged by its decoding thread";
+    EXPECT_EQ(cache->getTextureCount(), 6u);
+
+    // Decodes still under way when the cache goes are waited for, not left behind.
+    cache->prefetch({dir + "/p0.png", dir + "/p1.png"});
+    cache->removeAllTextures();
+    cache->prefetch({dir + "/p0.png", dir + "/p1.png"});
+    TextureCache::destroyInstance();
+}
+
+TEST_F(ImageTest, OnlyPicturesNothingElseHoldsAreCleanedUp) {
+    auto px = pattern();
+    Image out;
+    out.initWithRawData(px.data(), 7, 5);
+    std::string a = tempDir() + "/a.png", b = tempDir() + "/b.png";
+    ASSERT_TRUE(out.saveToFile(a));
+    ASSERT_TRUE(out.saveToFile(b));
+    auto* cache = TextureCache::getInstance();
+    Texture2D* held = cache->addImage(a);
+    ASSERT_NE(cache->addImage(b), nullptr);
+    held->retain();
+    EXPECT_EQ(cache->removeUnusedTextures(), 0u) << "both are still in this frame's pool";
+    step();
+    EXPECT_EQ(cache->removeUnusedTextures(), 1u);
+    EXPECT_EQ(cache->getTextureForKey(b), nullptr);
+    EXPECT_EQ(cache->getTextureForKey(a), held);
+    EXPECT_EQ(held->getRGBA(), px);
+    held->release();
+}
+
+TEST_F(ImageTest, LetGoPixelsAreDecodedAgainFromTheFile) {
+    auto px = pattern();
+    Image out;
+    out.initWithRawData(px.data(), 7, 5);
+    std::string path = tempDir() + "/t.png";
+    ASSERT_TRUE(out.saveToFile(path));
+    Texture2D* t = TextureCache::getInstance()->addImage(path);
+    ASSERT_NE(t, nullptr);
+    unsigned version = t->getVersion();
+    EXPECT_TRUE(t->releasePixels());
+    EXPECT_FALSE(t->hasPixels());
+    EXPECT_EQ(t->getRGBA(), px);
+    EXPECT_EQ(t->getVersion(), version) << "the same picture: nothing to upload again";
+
+    // Pixels set by hand are not the file's: they stay.
+    t->updatePixels(px.data(), 7, 5);
+    EXPECT_FALSE(t->releasePixels());
+    EXPECT_EQ(t->getRGBA(), px);
+    Texture2D* raw = Texture2D::createWithRGBA(px.data(), 7, 5);
+    EXPECT_FALSE(raw->releasePixels());
+
+    // The file gone: one line, then an empty picture without asking again.
+    std::string other = tempDir() + "/u.png";
+    ASSERT_TRUE(out.saveToFile(other));
+    Texture2D* u = TextureCache::getInstance()->addImage(other);
+    ASSERT_NE(u, nullptr);
+    ASSERT_TRUE(u->releasePixels());
+    std::remove(other.c_str());
+    _lines.clear();
+    EXPECT_TRUE(u->getRGBA().empty());
+    EXPECT_TRUE(u->getRGBA().empty());
+    EXPECT_EQ(_lines.size(), 1u);
+    EXPECT_EQ(u->getPixelsWide(), 7) << "its size stays for the nodes laid out on it";
 }
 
 } // namespace

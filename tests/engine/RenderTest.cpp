@@ -12,6 +12,7 @@
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 
 #include <SDL.h>
 
@@ -810,4 +811,66 @@ TEST_F(RenderTest, SolidClearAndMixedRowsOfOnePicture) {
         EXPECT_TRUE(near(at(-10, 35), Color4B(255, 0, 0, 255), 1)) << "mixed row, solid part, scale " << k;
         EXPECT_TRUE(near(at(10, 35), Color4B(0, 0, 200, 255), 1)) << "mixed row, clear part, scale " << k;
     }
+}
+
+// A picture from a file is drawn from the renderer's copy alone: its own pixels
+// go once uploaded, and what is left of them still tells opaque, clear and
+// translucent rows apart in each cell of the sheet.
+TEST_F(RenderTest, FilePicturesDrawFromTheRenderersCopyAlone) {
+    Director::getInstance()->setClearColor(Color4B(0, 0, 200, 255));
+    // Left cell (10 wide, so the cells share a byte of what is kept): rows 0-5
+    // solid yellow, rows 6-11 clear. Right cell: half-transparent red.
+    std::vector<uint8_t> px(22 * 12 * 4);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 22; ++x) {
+            uint8_t* p = &px[(y * 22 + x) * 4];
+            bool left = x < 10;
+            p[0] = 255, p[1] = left ? 255 : 0, p[2] = 0, p[3] = left ? (y < 6 ? 255 : 0) : 128;
+        }
+    Image file;
+    ASSERT_TRUE(file.initWithRawData(px.data(), 22, 12));
+    std::string path = tempDir() + "/sheet.png";
+    ASSERT_TRUE(file.saveToFile(path));
+    Texture2D* sheet = TextureCache::getInstance()->addImage(path);
+    ASSERT_NE(sheet, nullptr);
+
+    auto check = [&](const char* when) {
+        render();
+        EXPECT_FALSE(sheet->hasPixels()) << when;
+        EXPECT_TRUE(near(designPixel(Vec2(100, 103)), Color4B(255, 255, 0, 255), 1)) << when;
+        EXPECT_TRUE(near(designPixel(Vec2(100, 97)), Color4B(0, 0, 200, 255), 1)) << when;
+        EXPECT_TRUE(near(designPixel(Vec2(200, 100)), Color4B(128, 0, 100, 255), 3)) << when;
+    };
+    Sprite* cells[2] = {Sprite::createWithTexture(sheet, Rect(0, 0, 10, 12)),
+                        Sprite::createWithTexture(sheet, Rect(10, 0, 12, 12))};
+    cells[0]->setPosition(100, 100);
+    cells[1]->setPosition(200, 100);
+    for (Sprite* s : cells)
+        scene()->addChild(s);
+    check("first frame");
+    check("drawn again");
+    useFrame(640, 1136); // a renderer of its own decodes the file again
+    check("on a new renderer");
+    EXPECT_EQ(sheet->getRGBA(), px);
+}
+
+TEST_F(RenderTest, LeavingASceneDropsThePicturesOnlyItUsed) {
+    std::vector<uint8_t> px(8 * 8 * 4, 255);
+    Image file;
+    ASSERT_TRUE(file.initWithRawData(px.data(), 8, 8));
+    std::string only = tempDir() + "/only.png", kept = tempDir() + "/kept.png";
+    ASSERT_TRUE(file.saveToFile(only));
+    ASSERT_TRUE(file.saveToFile(kept));
+    auto* cache = TextureCache::getInstance();
+    scene()->addChild(Sprite::create(only));
+    Texture2D* held = cache->addImage(kept);
+    held->retain();
+    render();
+    ASSERT_NE(cache->getTextureForKey(only), nullptr);
+    Director::getInstance()->replaceScene(Scene::create());
+    _scene = nullptr;
+    render();
+    EXPECT_EQ(cache->getTextureForKey(only), nullptr);
+    EXPECT_EQ(cache->getTextureForKey(kept), held);
+    held->release();
 }

@@ -1,8 +1,13 @@
 // The start-up path and the lifecycle: splash, title, background and return.
 #include "AppFixture.h"
 
+#include "Food.h"
+#include "Guest.h"
 #include "engine/Application.h"
+
 #include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 
 #include <filesystem>
 
@@ -74,6 +79,27 @@ TEST_F(AppTest, SplashLeavesAtTheRightMomentOnATouch) {
     EXPECT_EQ(effectsPlayed("MorvaCI.ogg"), 1);
     seconds(1.5);
     EXPECT_EQ(effectsPlayed("MorvaCI.ogg"), 1);
+}
+
+// The sheets loaded at the hand-over outlive the splash and the title, whose
+// own pictures leave the texture cache with them.
+TEST_F(AppTest, TheSheetsStayLoadedWhenTheSplashAndTitleGo) {
+    boot();
+    auto* cache = TextureCache::getInstance();
+    ASSERT_NE(cache->getTextureForKey("system/logobg.png"), nullptr);
+    driver().touchBegan(0, 0);
+    driver().frame();
+    seconds(2.0); // the fade is over; the splash scene is gone
+    ASSERT_EQ(scene(), "title");
+    EXPECT_EQ(cache->getTextureForKey("system/logobg.png"), nullptr);
+    const char* const sheets[8] = {"oden/od0_01.png",  "oden/od0_02.png",  "oden/od2_01.png",
+                                   "oden/od3.png",     "chara/ch2_01.png", "chara/ch2_02.png",
+                                   "chara/ch2_03.png", "chara/ch4.png"};
+    for (int i = 0; i < 8; ++i) {
+        Texture2D* held = i < 4 ? Food::_odenTexture[i] : Guest::_texture[i - 4];
+        ASSERT_NE(held, nullptr) << sheets[i];
+        EXPECT_EQ(cache->getTextureForKey(sheets[i]), held) << sheets[i];
+    }
 }
 
 TEST_F(AppTest, SplashLogoScalesByResolutionClass) {

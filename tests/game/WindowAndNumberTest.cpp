@@ -161,6 +161,22 @@ TEST_F(NumberTest, DigitsOfUnequalWidthsPackByTheirWidths) {
     EXPECT_EQ(n->GetDigits()[2]->getTextureRect(), Rect(189, 0, 19.5f, 32));
 }
 
+// A digit not on show is still the number's own when the cache cleans up.
+TEST_F(NumberTest, DigitsNotOnShowOutliveTheCachesCleanUp) {
+    Number* n = Number::create();
+    for (int d = 0; d < 10; ++d)
+        n->Init(d, d < 5 ? "system/number01.png" : "system/number02.png", Rect(0, 0, 16, 28));
+    scene()->addChild(n);
+    n->SetNumber(1);
+    step();
+    auto* cache = TextureCache::getInstance();
+    cache->removeUnusedTextures();
+    ASSERT_NE(cache->getTextureForKey("system/number02.png"), nullptr);
+    EXPECT_EQ(cache->getTextureForKey("system/number02.png"), n->GetTexture(7));
+    n->SetNumber(7);
+    EXPECT_EQ(n->GetDigits()[0]->getTexture(), n->GetTexture(7));
+}
+
 TEST_F(NumberTest, TheFirstZeroStillBuildsItsDigit) {
     Number* n = digits21();
     n->SetNumber(0);

@@ -114,6 +114,8 @@ private:
     bool _animating = true;
     bool _ended = false;
     bool _drawEnabled = true;
+    // A scene has gone this frame: its pictures leave the texture cache once the pool drains.
+    bool _sceneLeft = false;
     float _dt = 0;
     unsigned _frames = 0;
     std::atomic<std::thread::id> _engineThread{std::this_thread::get_id()};

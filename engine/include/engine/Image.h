@@ -34,6 +34,8 @@ public:
     int getWidth() const { return _width; }
     int getHeight() const { return _height; }
     const std::vector<uint8_t>& getData() const { return _rgba; }
+    // Hands the pixels over and leaves the image empty.
+    std::vector<uint8_t> takeData();
     // True when some pixel is not fully opaque.
     bool hasTransparency() const;
 

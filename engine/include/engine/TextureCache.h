@@ -1,16 +1,22 @@
 // Loads pictures once and shares them: addImage() resolves the name through
 // FileUtils, decodes the file and keeps the texture under its full path until
 // removed. A missing or undecodable file logs one line and gives nullptr.
+// prefetch() starts decoding on helper threads so that a later addImage()
+// of the same name only waits for what is left.
 //
 //   Texture2D* t = TextureCache::getInstance()->addImage("oden/steam.png");
 #pragma once
 
+#include <future>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace engine {
 
+class Image;
 class Texture2D;
 
 class TextureCache {
@@ -20,11 +26,18 @@ public:
     static void destroyInstance();
 
     Texture2D* addImage(const std::string& name);
+    // Decodes the pictures in the background, each on a thread of its own.
+    void prefetch(const std::vector<std::string>& names);
     // The cached texture of a name (or full path), without loading it.
     Texture2D* getTextureForKey(const std::string& name) const;
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& name);
     void removeAllTextures();
+    // Drops the textures nothing but the cache holds; returns how many.
+    size_t removeUnusedTextures();
+    // Lets go of the decoded pixels every texture can decode again from its
+    // file; a picture the renderer has not taken up yet decodes again when drawn.
+    void releaseFilePixels();
     size_t getTextureCount() const { return _textures.size(); }
 
 private:
@@ -33,6 +46,8 @@ private:
     std::string keyFor(const std::string& name) const;
 
     std::unordered_map<std::string, Texture2D*> _textures;
+    // Decodes under way, by full path.
+    std::unordered_map<std::string, std::future<std::unique_ptr<Image>>> _decoding;
     // Names already reported missing: a picture asked for every frame logs once.
     std::unordered_set<std::string> _reportedMissing;
 };

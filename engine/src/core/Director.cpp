@@ -7,6 +7,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/TextureCache.h"
 
 #include <algorithm>
 
@@ -272,6 +273,7 @@ void Director::setNextScene() {
             old->cleanup();
         }
         old->release();
+        _sceneLeft = true;
     }
     _finishing = nullptr;
     _running = next;
@@ -312,6 +314,12 @@ void Director::step(float dt) {
     if (_next) setNextScene();
     if (_drawEnabled) drawScene();
     AutoreleasePool::getInstance()->clear();
+    if (_sceneLeft) {
+        _sceneLeft = false;
+        TextureCache* cache = TextureCache::getInstance();
+        cache->removeUnusedTextures();
+        cache->releaseFilePixels();
+    }
     ++_frames;
 }
 

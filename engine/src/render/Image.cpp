@@ -16,9 +16,13 @@ namespace {
 // Takes ownership of `s`.
 bool fromSurface(SDL_Surface* s, std::vector<uint8_t>& rgba, int& w, int& h) {
     if (!s) return false;
-    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    if (!c) return false;
+    // Decoders hand most pictures over in this very order; no copy to convert.
+    SDL_Surface* c = s;
+    if (s->format->format != SDL_PIXELFORMAT_RGBA32) {
+        c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        if (!c) return false;
+    }
     w = c->w;
     h = c->h;
     rgba.resize(size_t(w) * size_t(h) * 4);
@@ -66,6 +70,13 @@ bool Image::initWithRawData(const uint8_t* rgba, int width, int height) {
     _height = height;
     _rgba.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
     return true;
+}
+
+std::vector<uint8_t> Image::takeData() {
+    _width = _height = 0;
+    std::vector<uint8_t> out;
+    out.swap(_rgba);
+    return out;
 }
 
 bool Image::hasTransparency() const {
@@ -119,6 +130,14 @@ bool Image::saveToFile(const std::string& path, bool withAlpha) const {
 Texture2D* Texture2D::createWithImage(Image* image) {
     if (!image || image->getWidth() <= 0 || image->getHeight() <= 0) return nullptr;
     return createWithRGBA(image->getData().data(), image->getWidth(), image->getHeight());
+}
+
+Texture2D* Texture2D::createWithImageTaken(Image* image) {
+    if (!image || image->getWidth() <= 0 || image->getHeight() <= 0) return nullptr;
+    int w = image->getWidth(), h = image->getHeight();
+    std::vector<uint8_t> rgba = image->takeData();
+    return makeAutoreleasedWith<Texture2D>(
+        [&](Texture2D* t) { return t->initWithRGBA(std::move(rgba), w, h); });
 }
 
 } // namespace engine

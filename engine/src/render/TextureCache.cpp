@@ -5,6 +5,9 @@
 #include "engine/Log.h"
 #include "engine/Texture2D.h"
 
+#include <SDL_image.h>
+#include <SDL_thread.h>
+
 namespace engine {
 
 namespace {
@@ -23,6 +26,8 @@ void TextureCache::destroyInstance() {
 
 TextureCache::~TextureCache() {
     removeAllTextures();
+    for (auto& kv : _decoding)
+        kv.second.wait();
 }
 
 std::string TextureCache::keyFor(const std::string& name) const {
@@ -40,14 +45,38 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     auto it = _textures.find(path);
     if (it != _textures.end()) return it->second;
 
-    Image image;
-    if (!image.initWithImageFile(path)) return nullptr; // logged by the decoder
-    Texture2D* t = Texture2D::createWithImage(&image);
+    std::unique_ptr<Image> image;
+    auto pending = _decoding.find(path);
+    if (pending != _decoding.end()) {
+        image = pending->second.get();
+        _decoding.erase(pending);
+    } else {
+        image = std::make_unique<Image>();
+        if (!image->initWithImageFile(path)) image.reset();
+    }
+    if (!image) return nullptr; // logged by the decoder
+    Texture2D* t = Texture2D::createWithImageTaken(image.get());
     if (!t) return nullptr;
     t->setPath(path);
     t->retain();
     _textures.emplace(path, t);
     return t;
+}
+
+void TextureCache::prefetch(const std::vector<std::string>& names) {
+    // The decoders' first use loads their libraries; done here, on this thread.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    for (const std::string& name : names) {
+        std::string path = keyFor(name);
+        if (path.empty() || _textures.count(path) || _decoding.count(path)) continue;
+        _decoding.emplace(path, std::async(std::launch::async, [path] {
+                              auto image = std::make_unique<Image>();
+                              if (!image->initWithImageFile(path)) image.reset();
+                              // SDL keeps its error text per thread; this one is not SDL's to clean up.
+                              SDL_TLSCleanup();
+                              return image;
+                          }));
+    }
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& name) const {
@@ -68,6 +97,25 @@ void TextureCache::removeTexture(Texture2D* texture) {
 
 void TextureCache::removeTextureForKey(const std::string& name) {
     removeTexture(getTextureForKey(name));
+}
+
+size_t TextureCache::removeUnusedTextures() {
+    size_t n = 0;
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it->second->release();
+            it = _textures.erase(it);
+            ++n;
+        } else {
+            ++it;
+        }
+    }
+    return n;
+}
+
+void TextureCache::releaseFilePixels() {
+    for (auto& kv : _textures)
+        kv.second->releasePixels();
 }
 
 void TextureCache::removeAllTextures() {

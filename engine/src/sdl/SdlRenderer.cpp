@@ -17,17 +17,41 @@ namespace {
 unsigned g_nextRendererId = 1;
 
 // What a Texture2D's native slot holds: the SDL texture and the renderer it belongs to.
+enum RowKind : uint8_t { CLEAR, SOLID, MIXED };
+
 struct NativeTexture {
     SDL_Texture* texture;
     unsigned renderer;
     std::shared_ptr<bool> rendererAlive;
     int width, height;
+    // Each pixel's kind in two bits, four to a byte, row by row: what is left of
+    // the pixels once the picture's own copy may be let go.
+    std::vector<uint8_t> kinds;
     // A source rectangle's rows in runs of one kind, by rectangle; worked out
     // once per rectangle and picture version.
     std::unordered_map<uint64_t, std::vector<struct RowRun>> runs;
+
+    size_t stride() const { return (size_t(width) + 3) / 4; }
+    RowKind kindAt(int x, int y) const {
+        return RowKind((kinds[size_t(y) * stride() + size_t(x) / 4] >> (2 * (x % 4))) & 3);
+    }
 };
 
-enum RowKind : uint8_t { CLEAR, SOLID, MIXED };
+void classify(NativeTexture* n, const std::vector<uint8_t>& rgba) {
+    n->kinds.assign(n->stride() * size_t(n->height), 0);
+    if (rgba.size() < size_t(n->width) * size_t(n->height) * 4) {
+        n->kinds.clear();
+        return;
+    }
+    const uint8_t* a = rgba.data() + 3;
+    for (int y = 0; y < n->height; ++y) {
+        uint8_t* row = n->kinds.data() + size_t(y) * n->stride();
+        for (int x = 0; x < n->width; ++x, a += 4) {
+            RowKind k = *a == 255 ? SOLID : *a == 0 ? CLEAR : MIXED;
+            row[x / 4] |= uint8_t(k << (2 * (x % 4)));
+        }
+    }
+}
 
 // Rows [begin, end) of a source rectangle, counted from its top, all of one kind.
 struct RowRun {
@@ -35,30 +59,27 @@ struct RowRun {
     RowKind kind;
 };
 
-RowKind rowKind(const uint8_t* alpha, int w) {
-    uint8_t lo = 255, hi = 0;
-    for (int x = 0; x < w; ++x, alpha += 4) {
-        lo = std::min(lo, *alpha);
-        hi = std::max(hi, *alpha);
-        if (lo != hi) return MIXED;
-    }
-    return lo == 255 ? SOLID : lo == 0 ? CLEAR : MIXED;
+RowKind rowKind(const NativeTexture* n, int x0, int y, int w) {
+    RowKind first = n->kindAt(x0, y);
+    if (first == MIXED) return MIXED;
+    for (int x = x0 + 1; x < x0 + w; ++x)
+        if (n->kindAt(x, y) != first) return MIXED;
+    return first;
 }
 
-const std::vector<RowRun>& rowRuns(NativeTexture* n, const std::vector<uint8_t>& rgba, const SDL_Rect& r) {
+const std::vector<RowRun>& rowRuns(NativeTexture* n, const SDL_Rect& r) {
     uint64_t key = uint64_t(uint16_t(r.x)) | uint64_t(uint16_t(r.y)) << 16 | uint64_t(uint16_t(r.w)) << 32 |
                    uint64_t(uint16_t(r.h)) << 48;
     auto it = n->runs.find(key);
     if (it != n->runs.end()) return it->second;
     std::vector<RowRun> out;
     bool inside = r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= n->width &&
-                  r.y + r.h <= n->height && rgba.size() >= size_t(n->width) * size_t(n->height) * 4;
+                  r.y + r.h <= n->height && !n->kinds.empty();
     if (!inside) {
         out.push_back({0, std::max(r.h, 0), MIXED});
     } else {
         for (int y = 0; y < r.h; ++y) {
-            const uint8_t* row = rgba.data() + (size_t(r.y + y) * size_t(n->width) + size_t(r.x)) * 4 + 3;
-            RowKind k = rowKind(row, r.w);
+            RowKind k = rowKind(n, r.x, r.y + y, r.w);
             if (!out.empty() && out.back().kind == k)
                 out.back().end = y + 1;
             else
@@ -73,6 +94,26 @@ void deleteNative(void* p) {
     // A dead renderer has already freed its textures.
     if (*n->rendererAlive) SDL_DestroyTexture(n->texture);
     delete n;
+}
+
+// The software renderer keeps pictures in its frame's own channel order, where
+// SDL's blits are plain copies (no blend) or its fast per-pixel blend. Once
+// uploaded, a picture's own pixels go when they can be decoded again.
+void upload(NativeTexture* n, Texture2D* t, bool software) {
+    int w = t->getPixelsWide(), h = t->getPixelsHigh();
+    const std::vector<uint8_t>& rgba = t->getRGBA();
+    if (rgba.size() < size_t(w) * size_t(h) * 4) return; // the file is gone; logged when reloaded
+    classify(n, rgba);
+    n->runs.clear();
+    if (!software) {
+        SDL_UpdateTexture(n->texture, nullptr, rgba.data(), w * 4);
+    } else {
+        std::vector<uint8_t> converted(size_t(w) * size_t(h) * 4);
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
+                          converted.data(), w * 4);
+        SDL_UpdateTexture(n->texture, nullptr, converted.data(), w * 4);
+    }
+    t->releasePixels();
 }
 
 SDL_Color toSdl(const Color4F& c) {
@@ -218,20 +259,6 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     SDL_RenderSetClipRect(_renderer, &clip);
 }
 
-// The software renderer keeps pictures in its frame's own channel order, where
-// SDL's blits are plain copies (no blend) or its fast per-pixel blend.
-void SdlRenderer::upload(SDL_Texture* tex, const Texture2D* t) {
-    int w = t->getPixelsWide(), h = t->getPixelsHigh();
-    if (!_software) {
-        SDL_UpdateTexture(tex, nullptr, t->getRGBA().data(), w * 4);
-        return;
-    }
-    _converted.resize(size_t(w) * size_t(h) * 4);
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, t->getRGBA().data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
-                      _converted.data(), w * 4);
-    SDL_UpdateTexture(tex, nullptr, _converted.data(), w * 4);
-}
-
 SDL_Texture* SdlRenderer::textureFor(Texture2D* t) {
     int w = t->getPixelsWide(), h = t->getPixelsHigh();
     if (w <= 0 || h <= 0) return nullptr;
@@ -239,8 +266,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* t) {
     if (n && n->renderer == _id && t->getNativeVersion() == t->getVersion()) return n->texture;
     if (n && n->renderer == _id && n->width == w && n->height == h) {
         // Same size: refresh the pixels in place.
-        upload(n->texture, t);
-        n->runs.clear();
+        upload(n, t, _software);
         t->setNativeHandle(n, deleteNative, t->getVersion());
         return n->texture;
     }
@@ -251,9 +277,10 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* t) {
         logTagged("Renderer", "cannot create a %dx%d texture: %s", w, h, SDL_GetError());
         return nullptr;
     }
-    upload(tex, t);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    t->setNativeHandle(new NativeTexture{tex, _id, _alive, w, h, {}}, deleteNative, t->getVersion());
+    auto* made = new NativeTexture{tex, _id, _alive, w, h, {}, {}};
+    upload(made, t, _software);
+    t->setNativeHandle(made, deleteNative, t->getVersion());
     return tex;
 }
 
@@ -286,8 +313,7 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
         }
         SDL_FRect d = edges(x0, y0, x1, y1);
         if (d.x >= _outW || d.y >= _outH || d.x + d.w <= 0 || d.y + d.h <= 0) return;
-        const std::vector<RowRun>& runs =
-            rowRuns(static_cast<NativeTexture*>(texture->getNativeHandle()), texture->getRGBA(), s);
+        const std::vector<RowRun>& runs = rowRuns(static_cast<NativeTexture*>(texture->getNativeHandle()), s);
         if (runs.size() == 1 && runs[0].kind == CLEAR) return;
         bool untinted = tint.a == 255 && tint.r == 255 && tint.g == 255 && tint.b == 255;
         // Drawn pixel for pixel and untinted, a picture goes band by band: rows with

@@ -43,7 +43,6 @@ public:
 private:
     SdlRenderer() = default;
     SDL_Texture* textureFor(Texture2D* texture);
-    void upload(SDL_Texture* texture, const Texture2D* picture);
     void updateMapping();
     void fillTriangles(const std::vector<Vec2>& pixels, const std::vector<int>& indices,
                        const Color4F& color);
@@ -61,7 +60,6 @@ private:
     std::vector<Vec2> _px;
     std::vector<int> _indices;
     std::vector<SDL_Vertex> _vertices;
-    std::vector<uint8_t> _converted;
 };
 
 // Triangles covering a simple polygon (either winding): a fan when convex, ear
