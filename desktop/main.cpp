@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // 2020-01-01 00:00:00 UTC: an earlier clock is a mistake on the command line.
@@ -118,6 +122,13 @@ int usageError(const std::string& why) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Pictures are decoded into buffers of megabytes that live for a frame or a
+    // scene. glibc's sliding threshold soon serves such buffers from the heap,
+    // where freed ones stay resident (30 MB of a 110 MB peak); a fixed threshold
+    // gives each its own pages, returned when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     std::vector<char*> args(argv, argv + argc);
     args.push_back(nullptr);
     int n = argc;

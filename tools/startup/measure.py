@@ -14,7 +14,11 @@ resident memory from /usr/bin/time -v:
   which take it through the 0.5 s fade to the title's first frame, against the
   same 0.6 s left on the splash. The difference is what the hand-over costs
   beyond the fade's own time (the picture sheets load there). Headless, where
-  frames cost nothing but their work.
+  frames cost nothing but their work. Both runs also wait at exit for any
+  picture still decoding in the background, so the same hand-over is also
+  timed inside the run: from the splash's last log line before its first frame
+  to the title's first (the title is built in the hand-over's frame), by when
+  the lines reach this script.
 - peak memory of the session from the logo to a purchase
   (tests/scripts/playthrough.txt), headless and in a window.
 
@@ -60,6 +64,25 @@ def peak_kb(cmd, env, cwd):
     return int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", r.stderr).group(1))
 
 
+def between(cmd, env, cwd, runs, first, last):
+    """Wall time from the line containing `first` to the one containing `last`."""
+    out = []
+    for _ in range(runs + 1):
+        p = subprocess.Popen(cmd, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                             text=True, bufsize=1)
+        t0 = t1 = None
+        for line in p.stderr:
+            if t0 is None and first in line:
+                t0 = time.perf_counter()
+            elif t0 is not None and t1 is None and last in line:
+                t1 = time.perf_counter()
+        p.wait()
+        if t0 is None or t1 is None:
+            raise SystemExit("the run did not log %r then %r" % (first, last))
+        out.append((t1 - t0) * 1000)
+    return out[1:]
+
+
 def show(name, times):
     print("%-46s median %7.1f ms  (min %.1f, max %.1f, %d runs)"
           % (name, statistics.median(times), min(times), max(times), len(times)))
@@ -91,6 +114,9 @@ def main():
     show("splash left alone, 0.6 s", b)
     print("%-46s %7.1f ms" % ("hand-over beyond the fade (median difference)",
                               statistics.median(a) - statistics.median(b)))
+    show("hand-over inside the run (splash to title)",
+         between([runner, "--headless", "--script", touch] + fresh(), env, tmp, args.runs,
+                 "Display resolution", "ShowSplash"))
 
     session = [runner, "--headless", "--script", PLAYTHROUGH] + CLOCK
     print("%-46s %7.1f MB" % ("peak RSS, logo to a purchase, headless",
