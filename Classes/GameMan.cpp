@@ -843,6 +843,16 @@ void GameMan::ButtonBackHandler(engine::Ref*, engine::ControlEvent) {
 
 namespace {
 
+// Windows' close buttons sit at this y.
+const float CLOSE_BUTTON_Y = -380;
+// The owner reply panel's frame, inside its picture's edge.
+const float REPLY_PANEL_BORDER = 10;
+
+float closeButtonHalfHeight() {
+    engine::Texture2D* t = engine::TextureCache::getInstance()->addImage("system/btn07_01.png");
+    return t ? float(t->getPixelsHigh()) / 2 : 0;
+}
+
 // What each request type yields, indexed by its type.
 enum RequestBody {
     BODY_NEW_GUEST,
@@ -931,7 +941,8 @@ FontWindow* GameMan::CreateWindow(WindowRequest* request) {
 
     if (kind.body == BODY_OWNER_TEXT) {
         const BalloonData* text = BalloonMan::GetBalloonData(param);
-        if (Sprite* panel = Sprite::create("window/win04.png")) {
+        Sprite* panel = Sprite::create("window/win04.png");
+        if (panel) {
             panel->setAnchorPoint(Vec2(0.5f, 0));
             panel->setPosition(0, -384);
             window->AddChild(panel, 1);
@@ -940,6 +951,16 @@ FontWindow* GameMan::CreateWindow(WindowRequest* request) {
         if (line < 0 || line >= OWNER_LINE_COUNT) line = 0;
         Label* reply = window->AddLabel(OWNER_LINES[line], -56, -256, 2);
         alignLeft(reply);
+        // A four-line reply would touch the panel's top border: it moves down,
+        // but not onto the close button below it.
+        if (panel && reply) {
+            const float margin = 2;
+            float roomTop = panel->getBoundingBox().getMaxY() - REPLY_PANEL_BORDER - margin;
+            float roomBottom = CLOSE_BUTTON_Y + closeButtonHalfHeight() + margin;
+            engine::Rect box = reply->getBoundingBox();
+            float down = std::min(box.getMaxY() - roomTop, box.getMinY() - roomBottom);
+            if (box.getMaxY() > roomTop && down > 0) reply->setPositionY(reply->getPositionY() - down);
+        }
         if (Sprite* owner = Sprite::create("chara/ch3_00.png")) {
             owner->setAnchorPoint(Vec2(1, 0));
             owner->setPosition(320, -384);
@@ -970,7 +991,7 @@ FontWindow* GameMan::CreateWindow(WindowRequest* request) {
     }
 
     if (ControlButton* close = CreateCloseButton()) {
-        close->setPosition(0, -380);
+        close->setPosition(0, CLOSE_BUTTON_Y);
         window->AddChild(close, 1);
     }
     return window;

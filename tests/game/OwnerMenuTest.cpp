@@ -4,6 +4,7 @@
 #include "FontWindow.h"
 #include "Guest.h"
 
+#include "engine/ControlButton.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 
@@ -190,7 +191,8 @@ TEST_F(OwnerMenuTest, TheMarkFollowsTheUnreadReadableReplies) {
 
 TEST_F(OwnerMenuTest, TheReplyPanelHoldsItsTextOnScreen) {
     GameMan* gm = openStall();
-    // Every reply, in its panel: the text stays on the screen and clear of the owner's picture.
+    // Every reply, in its panel: the text stays on the screen, clear of the owner's
+    // picture, of the panel's frame (10 points) and of the close button.
     for (size_t k = 0; k < gm->GetOwnerEntries().size(); ++k) {
         const BalloonData* d = entry(k);
         collect(d->id);
@@ -201,19 +203,22 @@ TEST_F(OwnerMenuTest, TheReplyPanelHoldsItsTextOnScreen) {
         ASSERT_NE(window, nullptr);
         Label* reply = nullptr;
         Sprite* owner = nullptr;
+        ControlButton* close = nullptr;
         for (Node* c : window->GetRoot()->getChildren()) {
             if (auto* l = dynamic_cast<Label*>(c))
                 if (l->getPositionY() < -176 && l->getPositionY() > -384) reply = l;
             if (auto* s = dynamic_cast<Sprite*>(c))
                 if (s->getAnchorPoint() == Vec2(1, 0)) owner = s;
+            if (auto* b = dynamic_cast<ControlButton*>(c)) close = b;
         }
         ASSERT_NE(reply, nullptr) << k;
         ASSERT_NE(owner, nullptr) << k;
+        ASSERT_NE(close, nullptr) << k;
         Rect text = reply->getBoundingBox();
         EXPECT_GE(text.getMinX(), -300) << k;
         EXPECT_LE(text.getMaxX(), owner->getBoundingBox().getMinX()) << k;
-        EXPECT_GE(text.getMinY(), -384) << k;
-        EXPECT_LE(text.getMaxY(), -176) << k;
+        EXPECT_GE(text.getMinY(), close->getBoundingBox().getMaxY()) << k;
+        EXPECT_LE(text.getMaxY(), -176 - 10) << k;
         gm->OnBackKey();
         gm->OnBackKey();
         step(1.0f / 60, 40);
