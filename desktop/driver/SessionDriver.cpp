@@ -250,28 +250,33 @@ bool SessionDriver::shot(const std::string& path, std::string* error) {
         return false;
     }
     int w = int(view->getFrameSize().width), h = int(view->getFrameSize().height);
-    std::unique_ptr<Renderer> offscreen = createSoftwareRenderer(w, h);
-    if (!offscreen) {
+    // A window of the frame's size is read back as it is: drawing elsewhere would
+    // take every picture off the window's renderer and upload it again after.
+    Renderer* previous = d->getRenderer();
+    Renderer* target = previous;
+    if (!previous || !previous->drawsPixels() || previous->pixelWidth() != w ||
+        previous->pixelHeight() != h) {
+        if (!_shotRenderer || _shotRenderer->pixelWidth() != w || _shotRenderer->pixelHeight() != h)
+            _shotRenderer = createSoftwareRenderer(w, h);
+        target = _shotRenderer.get();
+    }
+    if (!target) {
         if (error) *error = "cannot draw offscreen";
         return false;
     }
-    Renderer* previous = d->getRenderer();
-    d->setRenderer(offscreen.get());
+    d->setRenderer(target);
     d->drawFrame();
-    std::vector<uint8_t> up;
-    bool ok = offscreen->readPixels(0, 0, w, h, up);
+    std::vector<uint8_t> rows;
+    bool ok = target->readPixels(0, 0, w, h, rows);
     d->setRenderer(previous);
     if (!ok) {
         if (error) *error = "cannot read the frame back";
         return false;
     }
     // Read-back rows run bottom-up, a picture file's top-down.
-    std::vector<uint8_t> down(up.size());
-    size_t row = size_t(w) * 4;
-    for (int y = 0; y < h; ++y)
-        std::memcpy(&down[size_t(y) * row], &up[size_t(h - 1 - y) * row], row);
+    flipRows(rows.data(), size_t(w) * 4, h);
     Image image;
-    if (!image.initWithRawData(down.data(), w, h) || !image.saveToFile(path, false)) {
+    if (!image.initWithRawData(std::move(rows), w, h) || !image.saveToFile(path, false)) {
         if (error) *error = "cannot write " + path;
         return false;
     }
@@ -321,6 +326,7 @@ bool SessionDriver::ended() const {
 void SessionDriver::tearDown() {
     Director* d = Director::getInstance();
     d->setRenderer(nullptr);
+    _shotRenderer.reset();
     Director::reset();
     TextureCache::destroyInstance();
     KeyValueStore::destroyInstance();

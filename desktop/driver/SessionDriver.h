@@ -114,6 +114,9 @@ private:
     std::string _error;
     std::unique_ptr<DesktopPlatform> _platform;
     std::unique_ptr<DesktopNotifications> _notifications;
+    // Draws the shots when the director's renderer cannot (headless) or shows
+    // another size; kept, so its textures stay uploaded from one shot to the next.
+    std::unique_ptr<engine::Renderer> _shotRenderer;
     bool _booted = false;
     int _touchId = 0;
     uint64_t _frames = 0;

@@ -16,6 +16,9 @@
 
 namespace engine {
 
+// Turns `height` rows of `rowBytes` each upside down, in place.
+void flipRows(uint8_t* rows, size_t rowBytes, int height);
+
 class Image : public Ref {
 public:
     Image() = default;
@@ -26,6 +29,8 @@ public:
     bool initWithImageData(const uint8_t* data, size_t length);
     // Copies width*height*4 bytes of straight-alpha RGBA, top row first.
     bool initWithRawData(const uint8_t* rgba, int width, int height);
+    // Takes width*height*4 bytes as they are, without a copy.
+    bool initWithRawData(std::vector<uint8_t>&& rgba, int width, int height);
 
     // PNG for ".png", JPEG for ".jpg"/".jpeg" (never alpha). False, with one log
     // line, when the image is empty, the extension unknown or the write fails.

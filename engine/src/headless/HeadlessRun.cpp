@@ -17,15 +17,12 @@ namespace {
 
 bool saveScreenshot(Renderer* r, const std::string& path) {
     int w = r->pixelWidth(), h = r->pixelHeight();
-    std::vector<uint8_t> up;
-    if (!r->readPixels(0, 0, w, h, up)) return false;
+    std::vector<uint8_t> rows;
+    if (!r->readPixels(0, 0, w, h, rows)) return false;
     // Read-back rows run bottom-up; a picture file top-down.
-    std::vector<uint8_t> down(up.size());
-    size_t row = size_t(w) * 4;
-    for (int y = 0; y < h; ++y)
-        std::memcpy(&down[size_t(y) * row], &up[size_t(h - 1 - y) * row], row);
+    flipRows(rows.data(), size_t(w) * 4, h);
     Image img;
-    return img.initWithRawData(down.data(), w, h) && img.saveToFile(path, false);
+    return img.initWithRawData(std::move(rows), w, h) && img.saveToFile(path, false);
 }
 
 } // namespace

@@ -47,6 +47,17 @@ std::string lowerExtension(const std::string& path) {
 
 } // namespace
 
+void flipRows(uint8_t* rows, size_t rowBytes, int height) {
+    std::vector<uint8_t> swap(rowBytes);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = rows + size_t(y) * rowBytes;
+        uint8_t* b = rows + size_t(height - 1 - y) * rowBytes;
+        std::memcpy(swap.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, swap.data(), rowBytes);
+    }
+}
+
 bool Image::initWithImageFile(const std::string& path) {
     if (!fromSurface(IMG_Load(path.c_str()), _rgba, _width, _height)) {
         logTagged("Image", "cannot decode %s: %s", path.c_str(), IMG_GetError());
@@ -77,6 +88,14 @@ std::vector<uint8_t> Image::takeData() {
     std::vector<uint8_t> out;
     out.swap(_rgba);
     return out;
+}
+
+bool Image::initWithRawData(std::vector<uint8_t>&& rgba, int width, int height) {
+    if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) return false;
+    _width = width;
+    _height = height;
+    _rgba = std::move(rgba);
+    return true;
 }
 
 bool Image::hasTransparency() const {

@@ -2,6 +2,7 @@
 
 #include "engine/Director.h"
 #include "engine/GLView.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Texture2D.h"
 
@@ -476,17 +477,15 @@ void SdlRenderer::endFrame() {
 bool SdlRenderer::readPixels(int x, int y, int width, int height, std::vector<uint8_t>& rgba) {
     int ow = pixelWidth(), oh = pixelHeight();
     if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > ow || y + height > oh) return false;
-    std::vector<uint8_t> top(size_t(width) * size_t(height) * 4);
+    rgba.resize(size_t(width) * size_t(height) * 4);
     SDL_Rect r{x, oh - y - height, width, height};
     // Read-back ignores the clip, so the letterbox clip stays for later drawing.
-    if (SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_RGBA32, top.data(), width * 4) != 0) {
+    if (SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) != 0) {
         logTagged("Renderer", "cannot read pixels back: %s", SDL_GetError());
         return false;
     }
-    rgba.resize(top.size());
-    size_t row = size_t(width) * 4;
-    for (int i = 0; i < height; ++i)
-        std::memcpy(rgba.data() + i * row, top.data() + (height - 1 - i) * row, row);
+    // SDL reads top row first; these rows run bottom-up.
+    flipRows(rgba.data(), size_t(width) * 4, height);
     // The frame has no alpha of its own: it is opaque.
     for (size_t i = 3; i < rgba.size(); i += 4)
         rgba[i] = 255;
