@@ -546,6 +546,18 @@ void GameMan::Update(float dt) {
         return;
     }
     if (record && record->data.potTime < 0) record->data.potTime = 0;
+    CleanUpPictures(dt);
+}
+
+// A second after the stall is free again, so the layers that slide out are gone.
+const float PICTURE_CLEANUP_DELAY = 1.0f;
+
+void GameMan::CleanUpPictures(float dt) {
+    if (uiState == UI_FREE && uiStateBefore != UI_FREE) pictureCleanupIn = PICTURE_CLEANUP_DELAY;
+    uiStateBefore = uiState;
+    if (pictureCleanupIn < 0 || uiState != UI_FREE || IsEndingShown()) return;
+    pictureCleanupIn -= dt;
+    if (pictureCleanupIn < 0) engine::TextureCache::getInstance()->removeUnusedTextures();
 }
 
 void GameMan::RunFrameSteps(float dt) {

@@ -431,6 +431,11 @@ private:
     int bannerIndex = -1;
     engine::Sprite* banners[BANNER_COUNT] = {};
     engine::ControlButton* backButton = nullptr;
+    // Counts down from the moment the stall is free again (a menu, window or
+    // ending closed); at zero the pictures nothing holds any more leave memory.
+    float pictureCleanupIn = -1;
+    int uiStateBefore = UI_FREE;
+    void CleanUpPictures(float dt);
 
     // ---- [SECTION] Members (touch, scrolling and paging)
     // The open menu's layer (on bg/bg03_01.png, at Z_MENU_LAYER) with its strip or

@@ -164,6 +164,7 @@ TEST_F(ImageTest, PrefetchedPicturesAreTheSameAsLoadedOnes) {
     names.push_back(dir + "/missing.png");
 
     auto* cache = TextureCache::getInstance();
+    _lines.clear();
     cache->prefetch(names);
     cache->prefetch(names); // asked twice: still one decode each
     for (int i = 0; i < 6; ++i) {
@@ -172,7 +173,7 @@ TEST_F(ImageTest, PrefetchedPicturesAreTheSameAsLoadedOnes) {
         EXPECT_EQ(t->getRGBA(), px) << i;
         EXPECT_EQ(cache->addImage(names[size_t(i)]), t) << i;
     }
-    _lines.clear();
+    // Read only once every decode has been taken up: the threads log too.
     EXPECT_EQ(cache->addImage(dir + "/broken.png"), nullptr);
     EXPECT_EQ(cache->addImage(dir + "/missing.png"), nullptr);
     EXPECT_EQ(_lines.size(), 2u) << "one line each, the damaged one logged by its decoding thread";

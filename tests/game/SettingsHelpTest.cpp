@@ -172,6 +172,31 @@ TEST_F(SettingsHelpTest, TheFirstHelpFillsThePotEitherWayALaterOneNever) {
     }
 }
 
+// A second after the stall is free again, the pictures of what closed leave
+// memory; what the stall still shows stays.
+TEST_F(SettingsHelpTest, AClosedHelpsPagesLeaveMemoryASecondLater) {
+    if (_game) stopGame();
+    KeyValueStore::getInstance()->close();
+    std::remove(storePath().c_str());
+    KeyValueStore::getInstance()->open(storePath());
+    _keepFirstHelp = true;
+    GameMan* gm = startStall();
+    step();
+    ASSERT_EQ(gm->GetCurrentMenu(), GameMan::MENU_HELP);
+    auto* cache = TextureCache::getInstance();
+    ASSERT_NE(cache->getTextureForKey("bg/help01.png"), nullptr);
+    frames(120);
+    ASSERT_NE(cache->getTextureForKey("bg/help01.png"), nullptr) << "kept while the help is open";
+    gm->OnBackKey();
+    frames(40);
+    EXPECT_NE(cache->getTextureForKey("bg/help01.png"), nullptr) << "not before the second is over";
+    frames(40);
+    EXPECT_EQ(cache->getTextureForKey("bg/help01.png"), nullptr);
+    Texture2D* pot = gm->GetPotSprite(0)->getTexture();
+    ASSERT_NE(pot, nullptr);
+    EXPECT_EQ(cache->getTextureForKey(pot->getPath()), pot);
+}
+
 TEST_F(SettingsHelpTest, NothingUnderTheHelpOrTheCreditsTakesATouch) {
     GameMan* gm = openStall();
     openSettings();

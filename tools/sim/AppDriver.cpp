@@ -7,6 +7,8 @@
 
 #include "SessionDriver.h"
 
+#include "engine/TextureCache.h"
+
 namespace sim {
 namespace {
 
@@ -27,6 +29,9 @@ public:
             error = "the app did not start";
             return false;
         }
+        // Nothing is drawn here: a picture let go when a menu closes would only
+        // be decoded again on the next visit, at a cost that dwarfs the frame's.
+        engine::TextureCache::getInstance()->setKeepUnused(true);
         // The logo, the title, then a touch once the title takes touches.
         for (int tries = 0; tries < 40 && !liveRecord(); ++tries) {
             _d->frames(30);

@@ -33,8 +33,11 @@ public:
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& name);
     void removeAllTextures();
-    // Drops the textures nothing but the cache holds; returns how many.
+    // Drops the textures nothing but the cache holds; returns how many. Does
+    // nothing while unused textures are kept.
     size_t removeUnusedTextures();
+    // For a run that draws nothing and would only decode the same pictures again.
+    void setKeepUnused(bool keep) { _keepUnused = keep; }
     // Lets go of the decoded pixels every texture can decode again from its
     // file; a picture the renderer has not taken up yet decodes again when drawn.
     void releaseFilePixels();
@@ -48,6 +51,7 @@ private:
     std::unordered_map<std::string, Texture2D*> _textures;
     // Decodes under way, by full path.
     std::unordered_map<std::string, std::future<std::unique_ptr<Image>>> _decoding;
+    bool _keepUnused = false;
     // Names already reported missing: a picture asked for every frame logs once.
     std::unordered_set<std::string> _reportedMissing;
 };

@@ -101,6 +101,7 @@ void TextureCache::removeTextureForKey(const std::string& name) {
 
 size_t TextureCache::removeUnusedTextures() {
     size_t n = 0;
+    if (_keepUnused) return 0;
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second->getReferenceCount() == 1) {
             it->second->release();
