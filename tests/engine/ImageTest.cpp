@@ -29,6 +29,14 @@ protected:
         }
         return px;
     }
+    // The pattern saved as a PNG of this name in the test's directory; its path.
+    std::string patternFile(const std::string& name) {
+        Image out;
+        out.initWithRawData(pattern().data(), 7, 5);
+        std::string path = tempDir() + "/" + name;
+        EXPECT_TRUE(out.saveToFile(path)) << path;
+        return path;
+    }
     void writeFile(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }
@@ -116,10 +124,7 @@ TEST_F(ImageTest, BadInputFailsWithOneLogLine) {
 
 TEST_F(ImageTest, TextureCacheLoadsOnceByFullPath) {
     auto px = pattern();
-    Image out;
-    out.initWithRawData(px.data(), 7, 5);
-    std::string path = tempDir() + "/t.png";
-    ASSERT_TRUE(out.saveToFile(path));
+    std::string path = patternFile("t.png");
 
     auto* cache = TextureCache::getInstance();
     Texture2D* t = cache->addImage(path);
@@ -151,14 +156,10 @@ TEST_F(ImageTest, TextureCacheLoadsOnceByFullPath) {
 
 TEST_F(ImageTest, PrefetchedPicturesAreTheSameAsLoadedOnes) {
     auto px = pattern();
-    Image out;
-    out.initWithRawData(px.data(), 7, 5);
     std::string dir = tempDir();
     std::vector<std::string> names;
-    for (int i = 0; i < 6; ++i) {
-        names.push_back(dir + "/p" + std::to_string(i) + ".png");
-        ASSERT_TRUE(out.saveToFile(names.back()));
-    }
+    for (int i = 0; i < 6; ++i)
+        names.push_back(patternFile("p" + std::to_string(i) + ".png"));
     writeFile(dir + "/broken.png", "\x89PNG\r\n\x1a\nnot really");
     names.push_back(dir + "/broken.png");
     names.push_back(dir + "/missing.png");
@@ -188,11 +189,7 @@ TEST_F(ImageTest, PrefetchedPicturesAreTheSameAsLoadedOnes) {
 
 TEST_F(ImageTest, OnlyPicturesNothingElseHoldsAreCleanedUp) {
     auto px = pattern();
-    Image out;
-    out.initWithRawData(px.data(), 7, 5);
-    std::string a = tempDir() + "/a.png", b = tempDir() + "/b.png";
-    ASSERT_TRUE(out.saveToFile(a));
-    ASSERT_TRUE(out.saveToFile(b));
+    std::string a = patternFile("a.png"), b = patternFile("b.png");
     auto* cache = TextureCache::getInstance();
     Texture2D* held = cache->addImage(a);
     ASSERT_NE(cache->addImage(b), nullptr);
@@ -208,10 +205,7 @@ TEST_F(ImageTest, OnlyPicturesNothingElseHoldsAreCleanedUp) {
 
 TEST_F(ImageTest, LetGoPixelsAreDecodedAgainFromTheFile) {
     auto px = pattern();
-    Image out;
-    out.initWithRawData(px.data(), 7, 5);
-    std::string path = tempDir() + "/t.png";
-    ASSERT_TRUE(out.saveToFile(path));
+    std::string path = patternFile("t.png");
     Texture2D* t = TextureCache::getInstance()->addImage(path);
     ASSERT_NE(t, nullptr);
     unsigned version = t->getVersion();
@@ -228,8 +222,7 @@ TEST_F(ImageTest, LetGoPixelsAreDecodedAgainFromTheFile) {
     EXPECT_FALSE(raw->releasePixels());
 
     // The file gone: one line, then an empty picture without asking again.
-    std::string other = tempDir() + "/u.png";
-    ASSERT_TRUE(out.saveToFile(other));
+    std::string other = patternFile("u.png");
     Texture2D* u = TextureCache::getInstance()->addImage(other);
     ASSERT_NE(u, nullptr);
     ASSERT_TRUE(u->releasePixels());
