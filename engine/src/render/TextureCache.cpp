@@ -8,6 +8,8 @@
 #include <SDL_image.h>
 #include <SDL_thread.h>
 
+#include <system_error>
+
 namespace engine {
 
 namespace {
@@ -69,13 +71,19 @@ void TextureCache::prefetch(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         std::string path = keyFor(name);
         if (path.empty() || _textures.count(path) || _decoding.count(path)) continue;
-        _decoding.emplace(path, std::async(std::launch::async, [path] {
-                              auto image = std::make_unique<Image>();
-                              if (!image->initWithImageFile(path)) image.reset();
-                              // SDL keeps its error text per thread; this one is not SDL's to clean up.
-                              SDL_TLSCleanup();
-                              return image;
-                          }));
+        try {
+            _decoding.emplace(path, std::async(std::launch::async, [path] {
+                                  auto image = std::make_unique<Image>();
+                                  if (!image->initWithImageFile(path)) image.reset();
+                                  // SDL keeps its error text per thread; this one is not SDL's to clean up.
+                                  SDL_TLSCleanup();
+                                  return image;
+                              }));
+        } catch (const std::system_error& e) {
+            // No thread to be had: addImage decodes it when asked.
+            logTagged("TextureCache", "cannot decode %s in the background: %s", name.c_str(), e.what());
+            return;
+        }
     }
 }
 

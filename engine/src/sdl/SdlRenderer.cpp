@@ -17,9 +17,9 @@ namespace {
 
 unsigned g_nextRendererId = 1;
 
-// What a Texture2D's native slot holds: the SDL texture and the renderer it belongs to.
 enum RowKind : uint8_t { CLEAR, SOLID, MIXED };
 
+// What a Texture2D's native slot holds: the SDL texture and the renderer it belongs to.
 struct NativeTexture {
     SDL_Texture* texture;
     unsigned renderer;
