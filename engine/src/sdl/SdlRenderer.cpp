@@ -138,6 +138,21 @@ SDL_FRect snapped(float x, float y, float w, float h) {
 // SDL cuts a float rectangle's position and size to whole pixels separately, so
 // neighbouring pieces (a nine-slice at a scale other than 1) can leave a gap
 // between them. Rounding the edges instead makes neighbours share them.
+// The smallest upright box around `n` (at least one) points.
+struct Box {
+    float x0, y0, x1, y1;
+};
+Box boxOf(const Vec2* p, size_t n) {
+    Box b{p[0].x, p[0].y, p[0].x, p[0].y};
+    for (size_t i = 1; i < n; ++i) {
+        b.x0 = std::min(b.x0, p[i].x);
+        b.x1 = std::max(b.x1, p[i].x);
+        b.y0 = std::min(b.y0, p[i].y);
+        b.y1 = std::max(b.y1, p[i].y);
+    }
+    return b;
+}
+
 SDL_FRect edges(float x0, float y0, float x1, float y1) {
     float l = std::round(x0), r = std::round(x1), t = std::round(y0), b = std::round(y1);
     return SDL_FRect{l, t, r - l, b - t};
@@ -346,14 +361,8 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
     // Off the frame: nothing to draw.
     {
         Vec2 c[4] = {f.apply(Vec2(0, 0)), f.apply(Vec2(w, 0)), f.apply(Vec2(w, h)), f.apply(Vec2(0, h))};
-        float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-        for (const Vec2& p : c) {
-            x0 = std::min(x0, p.x);
-            x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y);
-            y1 = std::max(y1, p.y);
-        }
-        if (x0 >= _outW || y0 >= _outH || x1 <= 0 || y1 <= 0) return;
+        Box b = boxOf(c, 4);
+        if (b.x0 >= _outW || b.y0 >= _outH || b.x1 <= 0 || b.y1 <= 0) return;
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     float sx = std::sqrt(f.a * f.a + f.b * f.b), sy = std::sqrt(f.c * f.c + f.d * f.d);
@@ -429,16 +438,10 @@ void SdlRenderer::drawPolygon(const std::vector<Vec2>& points, const Color4F& fi
             rect = a || b;
         }
         if (rect) {
-            float x0 = _px[0].x, x1 = _px[0].x, y0 = _px[0].y, y1 = _px[0].y;
-            for (const auto& p : _px) {
-                x0 = std::min(x0, p.x);
-                x1 = std::max(x1, p.x);
-                y0 = std::min(y0, p.y);
-                y1 = std::max(y1, p.y);
-            }
+            Box b = boxOf(_px.data(), _px.size());
             SDL_Color c = toSdl(fill);
             SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-            SDL_FRect r = edges(x0, y0, x1, y1);
+            SDL_FRect r = edges(b.x0, b.y0, b.x1, b.y1);
             ++_calls.fillRect;
             SDL_RenderFillRectF(_renderer, &r);
         } else {
