@@ -52,6 +52,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
@@ -338,13 +339,13 @@ void GameMan::PlayBGM(const char* file) {
 
 int GameMan::Range(int a, int b) {
     if (a >= b) return a;
-    return std::uniform_int_distribution<int>(a, b - 1)(randomEngine);
+    return engine::uniformInt(randomEngine, a, b - 1);
 }
 
 float GameMan::Range(float a, float b) {
     if (!(a < b)) return a;
-    float r = std::uniform_real_distribution<float>(a, b)(randomEngine);
-    // The float distribution can round up onto b itself.
+    float r = engine::uniformFloat(randomEngine, a, b);
+    // The draw can round up onto b itself.
     return r < b ? r : a;
 }
 

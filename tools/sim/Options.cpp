@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "engine/Random.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -266,9 +268,9 @@ std::vector<double> visitTimes(const ModelOptions& m, int day, uint32_t seed) {
     std::mt19937 rng(seq);
     int n = m.visitsPerDay;
     double slot = 16.0 * 3600 / n;
-    std::uniform_real_distribution<double> jitter(-maxJitter(slot), maxJitter(slot));
+    double jitter = maxJitter(slot);
     for (int k = 0; k < n; ++k)
-        out.push_back(7 * 3600 + slot * (k + 0.5) + jitter(rng));
+        out.push_back(7 * 3600 + slot * (k + 0.5) + engine::uniformDouble(rng, -jitter, jitter));
     return out;
 }
 

@@ -4,6 +4,8 @@
 #include "GuestMan.h"
 #include "PlayerRecord.h"
 
+#include "engine/Random.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,7 +38,7 @@ Player::Player(const ModelOptions& model, uint32_t seed) : _m(model) {
 }
 
 double Player::draw(double lo, double hi) {
-    return std::uniform_real_distribution<double>(lo, hi)(_rng);
+    return engine::uniformDouble(_rng, lo, hi);
 }
 
 int64_t Player::seenFor(int kind, int64_t now) {
