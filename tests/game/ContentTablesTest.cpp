@@ -1,6 +1,6 @@
 // Form of the content tables: sizes, limits, the fixed texts and the
 // balloon data values, and the few wording rules every text keeps (teasers
-// that tell balloons apart, Mainland words, one ellipsis).
+// that tell balloons apart, Mainland words, the ellipsis of each kind of text).
 
 #include <gtest/gtest.h>
 
@@ -519,13 +519,15 @@ TEST(ContentTablesTest, BalloonsOfOneGuestCanBeToldApart) {
     }
 }
 
-// Mainland usage, one ellipsis. The fixed lines (arrivals, leavings, owner
-// line 5) keep their own wording and are the only ones allowed 喔, 啰 and ・.
-TEST(ContentTablesTest, TextsKeepMainlandUsageAndOneEllipsis) {
-    // words with no Mainland use in these texts (前辈, 合格 or 同期 have one, elsewhere)
+// Mainland usage. The fixed lines (arrivals, leavings, owner line 5) keep
+// their own wording and are the only ones allowed 喔, 啰 and ・.
+TEST(ContentTablesTest, TextsKeepMainlandUsage) {
+    // words with no Mainland use in these texts (前辈, 合格 or 同期 have one, elsewhere):
+    // 气球 is a toy, the speech balloons are 气泡; a heater is 取暖器; 汤头 is 汤 or
+    // 汤底; lists join with ／ or 、, not ·
     static const char* const NEVER[] = {
-        "……",   "...",  "传讯息", "群组", "暖暖包", "底片",   "公车", "重考",
-        "顾店", "便当", "设定",   "量表", "干瓢",   "小小声", "代班",
+        "...",  "传讯息", "群组", "暖暖包", "底片", "公车", "重考", "顾店",     "便当",       "设定", "量表",
+        "干瓢", "小小声", "代班", "汤头",   "暖炉", "提早", "气球", "一次算好", "存在感很薄", "·",
     };
     static const char* const FIXED_ONLY[] = {"喔", "啰", "・"};
     std::set<std::string> fixed = {OWNER_LINES[5]};
@@ -546,4 +548,75 @@ TEST(ContentTablesTest, TextsKeepMainlandUsageAndOneEllipsis) {
         for (const char* mark : FIXED_ONLY)
             EXPECT_EQ(free.find(mark), std::string::npos) << t.where << " says " << mark << ": " << text;
     }
+    // 山芋 is a sweet potato in much of the country: the descriptions say 山药,
+    // while the ingredients keep their catalogue names
+    for (int i = 0; i < FOOD_DESCRIPTION_COUNT; ++i)
+        EXPECT_EQ(std::string(FOOD_DESCRIPTIONS[i]).find("山芋"), std::string::npos) << "food " << i;
+}
+
+namespace {
+
+// Lengths of the runs of "…" in s, in order.
+std::vector<int> EllipsisRuns(const std::string& s) {
+    static const std::string DOT = "…";
+    std::vector<int> runs;
+    size_t at = s.find(DOT);
+    while (at != std::string::npos) {
+        int n = 0;
+        while (s.compare(at, DOT.size(), DOT) == 0) {
+            ++n;
+            at += DOT.size();
+        }
+        runs.push_back(n);
+        at = s.find(DOT, at);
+    }
+    return runs;
+}
+
+} // namespace
+
+// The full texts take the standard "……"; the teasers and titles a balloon or
+// a list shows keep the one "…" of their short form; the fixed lines (the
+// arrivals and leavings, owner line 5, the quoted example) stay as given.
+TEST(ContentTablesTest, FullTextsUseTheDoubleEllipsisAndShortFormsTheSingle) {
+    struct Kind {
+        const char* name;
+        int run;
+        std::vector<Text> texts;
+    };
+    std::vector<Kind> kinds = {{"full text", 2, {}}, {"short form", 1, {}}};
+    for (int g = 0; g < GUEST_COUNT; ++g) {
+        kinds[0].texts.push_back({"profile " + std::to_string(g), GUEST_PROFILES[g][PROFILE_INTRO]});
+        for (int i = 1; i < STORY_LIST_LENGTHS[g]; ++i) {
+            std::string id = std::to_string((g + 1) * 1000 + i);
+            kinds[0].texts.push_back({"text " + id, STORY_TEXTS[g][i]});
+            kinds[1].texts.push_back({"teaser " + id, STORY_TEASERS[g][i]});
+            kinds[1].texts.push_back({"title " + id, STORY_TITLES[g][i]});
+        }
+    }
+    for (int n = 1; n < OWNER_LINE_COUNT; ++n)
+        if (n != 5) kinds[0].texts.push_back({"owner line " + std::to_string(n), OWNER_LINES[n]});
+    for (int i = 0; i < FOOD_DESCRIPTION_COUNT; ++i)
+        kinds[0].texts.push_back({"food " + std::to_string(i), FOOD_DESCRIPTIONS[i]});
+    std::vector<std::string> lines;
+    std::vector<std::string> names;
+    for (const char* name : {"help.txt", "endings.txt", "credits.txt"}) {
+        EXPECT_TRUE(ReadLines(name, &lines)) << AssetTextPath(name);
+        names.resize(lines.size(), name);
+    }
+    for (size_t i = 0; i < lines.size(); ++i)
+        kinds[0].texts.push_back({names[i], lines[i].c_str()});
+    for (const Kind& kind : kinds) {
+        int seen = 0;
+        for (const Text& t : kind.texts) {
+            for (int run : EllipsisRuns(t.text)) {
+                EXPECT_EQ(run, kind.run) << kind.name << ", " << t.where << ": " << t.text;
+                ++seen;
+            }
+        }
+        // both forms are in use, so a check that finds nothing has gone wrong
+        EXPECT_GT(seen, 0) << kind.name;
+    }
+    EXPECT_EQ(EllipsisRuns(OWNER_LINES[5]), std::vector<int>{1});
+    EXPECT_EQ(EllipsisRuns(GUEST_PROFILES[3][PROFILE_CHECK]), std::vector<int>{1});
 }
