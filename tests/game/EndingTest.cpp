@@ -221,12 +221,17 @@ TEST_F(EndingTest, TheCreditsFollowTheTwelfthFromTheStallNeverAReplay) {
     EXPECT_EQ(gm->GetCurrentMenu(), GameMan::MENU_NONE);
     EXPECT_EQ(ads().shows, shows + 1);
 
-    // With one still missing, no credits.
-    record().endingOpen[7] = 0;
-    gm->ExecEnding(11);
-    gm->OnBackKey();
-    EXPECT_EQ(gm->GetCurrentMenu(), GameMan::MENU_NONE);
-    EXPECT_EQ(ads().shows, shows + 2);
+    // With one still missing, no credits: the first, one between, the last.
+    for (int missing : {0, 7, 11}) {
+        record().endingOpen[missing] = 0;
+        int before = ads().shows;
+        gm->ExecEnding(11);
+        gm->OnBackKey();
+        EXPECT_EQ(gm->GetCurrentMenu(), GameMan::MENU_NONE) << "ending " << missing << " not reached";
+        EXPECT_EQ(gm->GetCreditLayer(), nullptr) << "ending " << missing << " not reached";
+        EXPECT_EQ(ads().shows, before + 1) << "ending " << missing << " not reached";
+        record().endingOpen[missing] = 1;
+    }
 }
 
 } // namespace

@@ -90,6 +90,17 @@ TEST_F(ScrollTest, GesturesOnTheStrip) {
          -1},
         {"a right-going flick on page 1 does nothing", 0, [this] { swipeFrom(Vec2(-100, 40), 30, 4); }, 0,
          -1},
+        // The flick rule stands down once the drag has crossed a boundary itself.
+        {"a long quick swipe over the boundary turns one page only", 0,
+         [this] { swipeFrom(Vec2(250, 40), -40, 10); }, 1, -1},
+        {"a long quick swipe back turns one page only", 2, [this] { swipeFrom(Vec2(-250, 40), 40, 10); }, 1,
+         -1},
+        // A last step past 10 points is a flick; 10 itself is not.
+        {"a last step of 11 points flicks to the next page", 0, [this] { swipeFrom(Vec2(100, 40), -11, 6); },
+         1, -1},
+        {"a last step of 11 points back flicks to the page before", 1,
+         [this] { swipeFrom(Vec2(-100, 40), 11, 6); }, 0, -1},
+        {"a last step of 10 points snaps back", 0, [this] { swipeFrom(Vec2(100, 40), -10, 6); }, 0, -1},
         {"a page-dot tap turns to its page", 0, [this] { tapNode(gm()->GetPageDots()[2]); }, 2, -1},
         {"the right arrow turns one page", 1, [this] { tapNode(gm()->GetArrow(1)); }, 2, -1},
         {"the left arrow turns one page", 1, [this] { tapNode(gm()->GetArrow(0)); }, 0, -1},
@@ -117,6 +128,38 @@ TEST_F(ScrollTest, GesturesOnTheStrip) {
     }
 }
 
+// 640 / 21.333334: a page turn crosses the page in 30 frames (the float sum
+// may leave a last sliver for a 31st).
+TEST_F(ScrollTest, APageTurnTakesThirtyFrames) {
+    struct Case {
+        const char* what;
+        int startPage;
+        std::function<void()> start;
+        int endPage;
+    };
+    const Case cases[] = {
+        {"the right arrow", 0, [this] { tapNode(gm()->GetArrow(1)); }, 1},
+        {"the left arrow", 2, [this] { tapNode(gm()->GetArrow(0)); }, 1},
+        {"a page dot", 0, [this] { tapNode(gm()->GetPageDots()[1]); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openOn(c.startPage);
+        if (HasFatalFailure()) return;
+        c.start();
+        int moving = 0;
+        float last = stripX();
+        for (int f = 0; f < 60; ++f) {
+            frames(1);
+            if (stripX() != last) ++moving;
+            last = stripX();
+        }
+        EXPECT_NEAR(moving, 30, 1);
+        EXPECT_FLOAT_EQ(last, -640.0f * float(c.endPage));
+        stopGame();
+    }
+}
+
 TEST_F(ScrollTest, OutwardStepsAreZeroedAtTheEnds) {
     openOn(0);
     touchDown(Vec2(0, 40));
@@ -133,6 +176,60 @@ TEST_F(ScrollTest, OutwardStepsAreZeroedAtTheEnds) {
     touchUp();
     frames(90);
     EXPECT_FLOAT_EQ(stripX(), 0.0f);
+}
+
+// A held finger that overshoots an end in one step leaves the content at that
+// end, on the strip and on a list alike, at either end.
+TEST_F(ScrollTest, AHeldDragStopsAtEitherEnd) {
+    struct Case {
+        const char* what;
+        bool list;
+        bool far; // the strip's last page, the list's bottom
+        Vec2 inward;
+    };
+    const Case cases[] = {
+        {"the strip's first page", false, false, Vec2(-30, 0)},
+        {"the strip's last page", false, true, Vec2(30, 0)},
+        {"the list's top", true, false, Vec2(0, 30)},
+        {"the list's bottom", true, true, Vec2(0, -30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* content = nullptr;
+        if (c.list) {
+            openStall();
+            gm()->SetMenu(GameMan::MENU_OYAJI);
+            settle();
+            content = gm()->GetMenuContent();
+            ASSERT_GT(gm()->GetScrollLimit(), 400);
+            if (c.far) content->setPositionY(float(gm()->GetScrollLimit()));
+        } else {
+            openOn(c.far ? 2 : 0);
+            if (HasFatalFailure()) return;
+            content = gm()->GetMenuContent();
+        }
+        ASSERT_NE(content, nullptr);
+        const Vec2 end = content->getPosition();
+        Vec2 finger(0, 40);
+        touchDown(finger);
+        // past the drag threshold, then one step in from the end
+        for (int i = 0; i < 2; ++i) {
+            frames(1);
+            finger += c.inward;
+            touchMove(finger);
+        }
+        ASSERT_TRUE(gm()->IsDragging());
+        EXPECT_EQ(content->getPosition(), end + c.inward);
+        // one step out, four times as long
+        frames(1);
+        finger -= c.inward * 5;
+        touchMove(finger);
+        EXPECT_EQ(content->getPosition(), end) << "held";
+        frames(1);
+        EXPECT_EQ(content->getPosition(), end) << "held a frame on";
+        touchUp();
+        stopGame();
+    }
 }
 
 TEST_F(ScrollTest, ATouchDuringAPageTurnGrabsTheStrip) {
