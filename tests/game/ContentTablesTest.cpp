@@ -577,7 +577,7 @@ std::vector<int> EllipsisRuns(const std::string& s) {
 
 // The full texts take the standard "……"; the teasers and titles a balloon or
 // a list shows keep the one "…" of their short form; the fixed lines (the
-// arrivals and leavings, owner line 5, the quoted example) stay as given.
+// arrivals and leavings, owner line 5, teaser and title 1001) stay as they are.
 TEST(ContentTablesTest, FullTextsUseTheDoubleEllipsisAndShortFormsTheSingle) {
     struct Kind {
         const char* name;
