@@ -114,7 +114,10 @@ std::string usage() {
            "  --pick WHICH         all (every unlocked ingredient), cheapest (the free ones) or\n"
            "                       unmet (the favourites of guests not met yet) (all)\n"
            "  --read S             seconds an announcement, ending or the credits are read (2.5)\n"
-           "  --video yes|no       accept the reward-video offer (no)\n";
+           "  --video yes|no       accept the reward-video offer (no)\n"
+           "  --restart yes|no     end the app after each visit and start it again from the save for\n"
+           "                       the next, as a phone does in the background (yes); no keeps it\n"
+           "                       running in the background all the time\n";
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error, bool& help) {
@@ -221,6 +224,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 o.model.pick = Pick::CHEAPEST;
             else if (v == "unmet")
                 o.model.pick = Pick::UNMET;
+            else
+                return bad(v);
+        } else if (a == "--restart") {
+            if (!value(v)) return false;
+            if (v == "yes")
+                o.model.restart = true;
+            else if (v == "no")
+                o.model.restart = false;
             else
                 return bad(v);
         } else if (a == "--video") {

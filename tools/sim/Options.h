@@ -27,6 +27,9 @@ struct ModelOptions {
     // How long an announcement, an ending or the credits are looked at before closing.
     double readSeconds = 2.5;
     bool acceptVideo = false;
+    // The app is ended after each visit, as a phone ends it in the background,
+    // and started again from the save for the next one.
+    bool restart = true;
 };
 
 struct Options {

@@ -1,5 +1,10 @@
 #include "Plot.h"
 
+#include "Simulation.h"
+
+#include "BalloonData.h"
+#include "BalloonMan.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +17,15 @@ namespace sim {
 
 bool drawPlots(const std::vector<std::pair<std::string, std::string>>& runs, const std::string& dir) {
     const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-    std::vector<std::string> a = {python, ODEN_SIM_PLOT_SCRIPT, "--out", dir};
+    // How many texts each feel level opens, for the plot of texts by feel level.
+    int byFeel[4] = {};
+    for (int g = 0; g < 12; ++g)
+        for (const BalloonData* d = BalloonMan::GetBalloonDataArray(g); d && d->id; ++d)
+            ++byFeel[lowestFeel(*d)];
+    std::string feel;
+    for (int n : byFeel)
+        feel += (feel.empty() ? "" : ",") + std::to_string(n);
+    std::vector<std::string> a = {python, ODEN_SIM_PLOT_SCRIPT, "--out", dir, "--feel-totals", feel};
     for (const auto& r : runs) {
         a.push_back(r.first);
         a.push_back(r.second);
