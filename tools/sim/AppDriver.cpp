@@ -30,6 +30,9 @@ public:
         c.hasClock = true;
         c.clock = o.clock;
         c.dataDir = o.dataDir;
+        // A picture is the same file on every start; decoding it again would
+        // cost more than the visit's frames.
+        c.keepPictures = true;
         _d = std::make_unique<oden::SessionDriver>(c);
         if (!_d->boot()) {
             error = "the app did not start";
