@@ -137,26 +137,38 @@ TEST(Invariants, EachBrokenRuleIsCaught) {
              collectAll(r, 4);
              r.guestPoints[4] += 100;
          },
-         {}, "endingOpen[4]"},
+         {},
+         "endingOpen[4]"},
         {"an ending with its texts",
          [](PlayerRecordData& r) {
              collectAll(r, 4);
              r.endingOpen[4] = 1;
          },
-         {}, ""},
-        {"a locked ingredient in the pot", [](PlayerRecordData& r) { r.foodInPot[7] = 1; }, {}, "foodInPot[7]"},
+         {},
+         ""},
+        {"a locked ingredient in the pot",
+         [](PlayerRecordData& r) { r.foodInPot[7] = 1; },
+         {},
+         "foodInPot[7]"},
         {"the last unlocked one in the pot", [](PlayerRecordData& r) { r.foodInPot[6] = 1; }, {}, ""},
-        {"a balloon whose guest has gone", [](PlayerRecordData& r) { r.seatGuest[1] = -1; }, {},
+        {"a balloon whose guest has gone",
+         [](PlayerRecordData& r) { r.seatGuest[1] = -1; },
+         {},
          "balloonSeat[0]"},
         {"a balloon on another guest's seat",
          [](PlayerRecordData& r) {
              r.seatGuest[0] = 6;
              r.balloonSeat[0] = 0;
          },
-         {}, "balloonSeat[0]"},
-        {"the manager beside the new employee", [](PlayerRecordData& r) { r.seatGuest[0] = 3; }, {},
+         {},
+         "balloonSeat[0]"},
+        {"the manager beside the new employee",
+         [](PlayerRecordData& r) { r.seatGuest[0] = 3; },
+         {},
          "seatGuest[1]"},
-        {"the girl who sits alone with company", [](PlayerRecordData& r) { r.seatGuest[2] = 9; }, {},
+        {"the girl who sits alone with company",
+         [](PlayerRecordData& r) { r.seatGuest[2] = 9; },
+         {},
          "seatGuest[2]"},
         {"two who may sit together", [](PlayerRecordData& r) { r.seatGuest[2] = 6; }, {}, ""},
         {"a balloon from a catch-up pass", [](PlayerRecordData& r) { r.balloonAge[0] = -9.166636f; }, {}, ""},
@@ -219,8 +231,8 @@ TEST(Invariants, TheLedgerCountsOnlyWhatTheRulesExplain) {
          },
          99, 0},
         {"a pot at its price", [&](PlayerRecordData& b, PlayerRecordData& a) { filled(b, a, pot); }, 0, pot},
-        {"a pot at another price", [&](PlayerRecordData& b, PlayerRecordData& a) { filled(b, a, pot + 10); }, 0,
-         0},
+        {"a pot at another price", [&](PlayerRecordData& b, PlayerRecordData& a) { filled(b, a, pot + 10); },
+         0, 0},
         {"money gone with no pot filled",
          [pot](PlayerRecordData& b, PlayerRecordData& a) {
              a.foodInPot[0] = a.foodInPot[6] = 1;

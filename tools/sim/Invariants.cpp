@@ -65,8 +65,9 @@ std::string rules(const PlayerRecordData& r, const PlayerRecordData& l, bool hav
                    (all ? "every text" : "not every text") + " of the guest collected";
     }
     for (int i = r.foodCount; i < 18; ++i)
-        if (r.foodInPot[i]) return at("foodInPot", i) + " = 1, but only " + std::to_string(r.foodCount) +
-                                   " ingredients are unlocked";
+        if (r.foodInPot[i])
+            return at("foodInPot", i) + " = 1, but only " + std::to_string(r.foodCount) +
+                   " ingredients are unlocked";
     for (int s = 0; s < 3; ++s)
         for (int o = 0; o < s; ++o) {
             int a = r.seatGuest[o], b = r.seatGuest[s];

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -79,6 +80,41 @@ const char* pickName(Pick p) {
         return "unmet";
     }
     return "?";
+}
+
+std::string describePlayer(const ModelOptions& m) {
+    const ModelOptions d;
+    std::string out;
+    auto add = [&](const std::string& flag, const std::string& value) {
+        out += (out.empty() ? "" : " ") + flag + (value.empty() ? "" : " " + value);
+    };
+    auto num = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", v);
+        return std::string(buf);
+    };
+    if (m.visitHours.empty())
+        add("--visits", std::to_string(m.visitsPerDay));
+    else if (m.visitHours != d.visitHours) {
+        std::string times;
+        for (double h : m.visitHours) {
+            int minutes = int(std::lround(h * 60));
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%s%d:%02d", times.empty() ? "" : ",", minutes / 60, minutes % 60);
+            times += buf;
+        }
+        add("--visit-times", times);
+    }
+    if (m.visitMinutes != d.visitMinutes) add("--visit-minutes", num(m.visitMinutes));
+    if (m.reactionSeconds != d.reactionSeconds) add("--reaction", num(m.reactionSeconds));
+    if (m.swipe != d.swipe) add("--no-swipe", "");
+    if (m.missChance != d.missChance) add("--miss", num(m.missChance));
+    if (m.restock != d.restock) add("--restock", restockName(m.restock));
+    if (m.pick != d.pick) add("--pick", pickName(m.pick));
+    if (m.readSeconds != d.readSeconds) add("--read", num(m.readSeconds));
+    if (m.acceptVideo != d.acceptVideo) add("--video", m.acceptVideo ? "yes" : "no");
+    if (m.restart != d.restart) add("--restart", m.restart ? "yes" : "no");
+    return out.empty() ? "the default player" : "player " + out;
 }
 
 std::string usage() {

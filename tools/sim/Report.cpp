@@ -204,7 +204,8 @@ void writeTable(std::ostream& out, const Options& o, const Summary& s, const std
 void writeCsv(std::ostream& out, const std::vector<VisitRow>& rows) {
     out << "day,visit,hours,money,earned,spent,food_count,guests_met,texts,owner_lines,endings,bills,taps,"
            "swipes,"
-           "missed,purchases,notices,pot_left,idle_hours,seated,balloons,texts_f0,texts_f1,texts_f2,texts_f3\n";
+           "missed,purchases,notices,pot_left,idle_hours,seated,balloons,texts_f0,texts_f1,texts_f2,texts_"
+           "f3\n";
     for (const VisitRow& r : rows) {
         out << r.day << ',' << r.visit << ',' << fmt("%.4f", r.hours) << ',' << r.money << ',' << r.earned
             << ',' << r.spent << ',' << r.foodCount << ',' << r.guestsMet << ',' << r.texts << ','

@@ -52,7 +52,7 @@ struct Summary {
     long long earned = 0, spent = 0;
     double idleHours = 0;
     int bills = 0, purchases = 0, videos = 0;
-    int restarts = 0; // the app ended and started again from the save
+    int restarts = 0;    // the app ended and started again from the save
     std::string failure; // a broken invariant: "day D visit V: field ..."
     Summary();
 };
