@@ -121,7 +121,7 @@ def draw_step(ax, runs, key, title, ylabel, top, top_label):
 
 def draw_income(ax, runs, single):
     for (label, days, c), colour in runs:
-        ax.scatter(days, [max(e, 1) for e in c["earned"]], s=2, color=colour, alpha=0.35, lw=0,
+        ax.scatter(days, [max(e, 1) for e in c["earned"]], s=4, color=colour, alpha=0.45, lw=0,
                    label="one visit" if single else None)
         # The mean of each day's visits.
         by_day = {}
@@ -149,13 +149,17 @@ def draw_feel(ax, runs, single):
             if key not in c:
                 continue
             ax.step(days, c[key], where="post", lw=1.6, color=FEEL_COLOURS[f] if single else colour,
-                    label=f"feel {f}" if single else f"{label}: feel 3")
+                    label=f"feel {f}: collected" if single else f"{label}: feel 3")
     if FEEL_TOTALS:
+        # The totals as dotted lines, named in the legend (their values lie too
+        # close together for labels on the lines).
         for f in levels:
-            ax.axhline(FEEL_TOTALS[f], color=FEEL_COLOURS[f] if single else "0.6", lw=0.8, ls=":")
-            ax.text(0.995, FEEL_TOTALS[f], f"feel {f}: {FEEL_TOTALS[f]} texts", transform=ax.get_yaxis_transform(),
+            ax.axhline(FEEL_TOTALS[f], color=FEEL_COLOURS[f] if single else "0.6", lw=0.8, ls=":",
+                       label=f"all {FEEL_TOTALS[f]} of feel {f}" if single else None)
+        if not single:
+            ax.text(0.995, FEEL_TOTALS[3], f"all {FEEL_TOTALS[3]} of feel 3", transform=ax.get_yaxis_transform(),
                     fontsize=7, color="0.3", ha="right", va="bottom")
-        ax.set_ylim(0, max(FEEL_TOTALS) * 1.12)
+        ax.set_ylim(0, max(FEEL_TOTALS[f] for f in levels) * 1.12)
     ax.yaxis.set_major_locator(MaxNLocator(integer=True))
     ax.set_title("Texts collected by the lowest feel level that says them")
     ax.set_ylabel("texts")
@@ -174,7 +178,34 @@ PANELS = [
 
 
 # Where each panel's legend sits clear of its curves and labels.
-LEGEND_AT = {"money": "lower right", "income": "lower right", "feel": "upper left"}
+LEGEND_AT = {"money": ("lower right", None, 1), "income": ("lower right", None, 1),
+             "feel": ("lower right", (1.0, 0.22), 2)}
+
+
+def first_day(days, values, at_least):
+    for d, v in zip(days, values):
+        if v >= at_least:
+            return f"day {d:.1f}"
+    return "not reached"
+
+
+def draw_figures(ax, run):
+    """A single run's milestones, as text."""
+    _label, days, c = run
+    lines = [
+        f"{days[-1]:.1f} days, {len(days)} visits",
+        f"first unlock: {first_day(days, c['food_count'], 7)}",
+        f"last unlock: {first_day(days, c['food_count'], 18)}",
+        f"all guests met: {first_day(days, c['guests_met'], 12)}",
+        f"first ending: {first_day(days, c['endings'], 1)}",
+        f"texts at the end: {int(c['texts'][-1])} of {TEXTS_TOTAL}",
+        f"endings at the end: {int(c['endings'][-1])} of 12",
+        f"earned: {money_fmt(sum(c['earned']), None)}, held at the end: {money_fmt(c['money'][-1], None)}",
+    ]
+    ax.axis("off")
+    ax.text(0.05, 0.95, "The run in figures (as each visit ends)", fontsize=11, va="top",
+            transform=ax.transAxes)
+    ax.text(0.05, 0.82, "\n".join(lines), fontsize=10, va="top", linespacing=1.7, transform=ax.transAxes)
 
 
 def finish(ax, name, runs, last):
@@ -182,7 +213,8 @@ def finish(ax, name, runs, last):
     ax.grid(True, color="0.92")
     _handles, labels = ax.get_legend_handles_labels()
     if len(runs) > 1 or len(labels) > 1:
-        ax.legend(fontsize=7, loc=LEGEND_AT.get(name, "lower right"))
+        loc, anchor, columns = LEGEND_AT.get(name, ("lower right", None, 1)) if len(runs) == 1 else ("best", None, 1)
+        ax.legend(fontsize=7, loc=loc, bbox_to_anchor=anchor, ncol=columns)
 
 
 def ints(text):
@@ -231,7 +263,10 @@ def main():
     for (name, draw), ax in zip(PANELS, axes.flat):
         draw(ax, runs, single)
         finish(ax, name, runs, last)
-    axes.flat[-1].axis("off")
+    if single:
+        draw_figures(axes.flat[-1], runs[0][0])
+    else:
+        axes.flat[-1].axis("off")
     title = a.title or (runs[0][0][0] if single else f"{len(runs)} runs")
     fig.suptitle(f"oden-sim: {title}")
     fig.tight_layout()
