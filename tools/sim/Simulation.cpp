@@ -154,6 +154,15 @@ bool Simulation::run(GameDriver& inner, std::string& error) {
                 BootOptions b{_o.dataDir, _o.seed, int64_t(std::floor(start))};
                 if (!game.boot(b, error)) return false;
                 booted = true;
+                // The record the app starts with: the first visit's money is checked against it.
+                if (const PlayerRecordData* r0 = liveRecord()) {
+                    std::string broken = invariants.check(*r0, look().seated, 0, Ledger());
+                    if (!broken.empty()) {
+                        _summary.failure = "the start: " + broken;
+                        error = "invariant broken on " + _summary.failure;
+                        return false;
+                    }
+                }
             } else {
                 double away = std::max(0.0, start - engine::Clock::now().toSeconds());
                 if (_o.model.restart) {
