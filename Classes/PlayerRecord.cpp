@@ -30,16 +30,12 @@ void assertFailed(const char* message) {
     engine::log("Assert failed: %s", message);
 }
 
-// Catch-up and reward passes start balloon ages and drive talk timers below
-// zero, by a few hundred seconds at most; no visit lasts longer than this.
-const float NEGATIVE_TIME_MIN = -10800.0f;
-
 bool badTime(float t) {
     return !std::isfinite(t) || t < 0.0f;
 }
 
 bool badSignedTime(float t) {
-    return !std::isfinite(t) || t < NEGATIVE_TIME_MIN;
+    return !std::isfinite(t) || t < PlayerRecord::NEGATIVE_TIME_MIN;
 }
 
 // A balloon id names guest id / 1000 - 1 and snippet id % 1000 of that guest's list.

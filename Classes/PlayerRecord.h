@@ -83,6 +83,9 @@ class PlayerRecord {
 public:
     static const int VERSION = 9;
     static const int DATA_SIZE = 2424;
+    // Catch-up and reward passes start balloon ages and drive talk timers below
+    // zero, by a few hundred seconds at most; no visit lasts longer than this.
+    static constexpr float NEGATIVE_TIME_MIN = -10800.0f;
 
     // A new game's record, then whatever the store holds loaded over it.
     static PlayerRecord* create();

@@ -328,7 +328,7 @@ void SessionDriver::tearDown() {
     d->setRenderer(nullptr);
     _shotRenderer.reset();
     Director::reset();
-    TextureCache::destroyInstance();
+    if (!_config.keepPictures) TextureCache::destroyInstance();
     KeyValueStore::destroyInstance();
     setQuitHandler(nullptr);
     _platform.reset();

@@ -55,6 +55,9 @@ public:
         bool hasClock = false;
         int64_t clock = 0;   // epoch seconds the platform clock starts at
         std::string dataDir; // writable directory; "" keeps the engine's default
+        // Decoded pictures outlive the session (a headless run that draws
+        // nothing and starts the app again and again).
+        bool keepPictures = false;
     };
 
     static constexpr float FRAME = 1.0f / 60;

@@ -1,7 +1,8 @@
-// oden-sim as a program: the same seed gives the same run byte for byte, the
-// curves move the way the player model says they must, and a sweep reports
-// its runs in the order given. Each run is a process of its own, as the game
-// is process-wide.
+// oden-sim as a program: the same seed gives the same run byte for byte, with
+// the app ended after every visit and kept in the background alike; the
+// curves move the way the player model says they must; a player who takes the
+// reward video plays on; a sweep reports its runs in the order given. Each
+// run is a process of its own, as the game is process-wide.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -21,6 +22,22 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Under the sanitizers a simulated day costs about ten times as much: the same
+// checks over fewer days there, the full length in the normal build.
+#if defined(__SANITIZE_ADDRESS__)
+const bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const bool SANITIZED = true;
+#else
+const bool SANITIZED = false;
+#endif
+#else
+const bool SANITIZED = false;
+#endif
+const int LONG_DAYS = SANITIZED ? 4 : 30;
+const int MODEL_DAYS = SANITIZED ? 4 : 10;
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -73,50 +90,85 @@ protected:
     fs::path _dir;
 };
 
-TEST_F(SimRun, ThirtyDaysWithOneSeedTwiceAreIdentical) {
-    // Two runs of seed 7 and one of seed 8 at once, each in a directory of its
-    // own; relative outputs land there.
-    std::string cmd;
-    for (const char* name : {"a", "b", "c"}) {
-        fs::path d = _dir / name;
-        fs::create_directories(d);
-        cmd += "(cd " + d.string() + " && " + ODEN_SIM_PROGRAM +
-               " --no-progress --data-dir data --days 30 --seed " + (name[0] == 'c' ? "8" : "7") +
-               " --csv visits.csv --json summary.json > out.txt 2> err.txt; echo $? > rc) & ";
-    }
-    ASSERT_EQ(std::system((cmd + "wait").c_str()), 0);
-    for (const char* name : {"a", "b", "c"})
-        EXPECT_EQ(slurp(_dir / name / "rc"), "0\n") << slurp(_dir / name / "err.txt");
-    fs::path a = _dir / "a", b = _dir / "b";
-    for (const char* f : {"out.txt", "visits.csv", "summary.json"}) {
-        std::string x = slurp(a / f), y = slurp(b / f);
-        EXPECT_FALSE(x.empty()) << f;
-        EXPECT_EQ(x, y) << f << " differs between two runs of one seed";
-    }
-    // 30 days of four visits, and the game really was played.
-    std::string csv = slurp(a / "visits.csv");
-    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 30 * 4);
-    std::string json = slurp(a / "summary.json");
-    EXPECT_GT(number(json, "bills"), 100);
-    EXPECT_GT(number(json, "textsCollected"), 50);
-    // Through the stocking menu and the announcements, as a player goes.
-    EXPECT_GT(number(json, "purchases"), 30);
-    EXPECT_GT(number(json, "unlocked"), 6);
-    int notices = 0;
+// The rows of a CSV, cells split, the header left out.
+std::vector<std::vector<std::string>> csvRows(const std::string& csv) {
+    std::vector<std::vector<std::string>> out;
     std::stringstream rows(csv);
     std::string row;
     std::getline(rows, row);
     while (std::getline(rows, row)) {
-        std::vector<std::string> f;
+        out.emplace_back();
         std::stringstream cells(row);
         for (std::string c; std::getline(cells, c, ',');)
-            f.push_back(c);
-        if (f.size() > 16) notices += std::stoi(f[16]);
+            out.back().push_back(c);
     }
-    EXPECT_GT(notices, 30);
-    EXPECT_EQ(number(json, "failure"), -1);
-    // Another seed plays another game.
-    EXPECT_NE(slurp(_dir / "c" / "visits.csv"), csv);
+    return out;
+}
+
+TEST_F(SimRun, ThirtyDaysWithOneSeedTwiceAreIdentical) {
+    // Seed 7 twice with the app ended after each visit (the default) and twice
+    // kept in the background, and seed 8 once, all at once, each in a
+    // directory of its own; relative outputs land there.
+    struct Run {
+        const char* name;
+        const char* args;
+    };
+    const Run runs[] = {{"a", "--seed 7"},
+                        {"b", "--seed 7"},
+                        {"c", "--seed 8"},
+                        {"d", "--seed 7 --restart no"},
+                        {"e", "--seed 7 --restart no"}};
+    const std::string days = std::to_string(LONG_DAYS);
+    std::string cmd;
+    for (const Run& r : runs) {
+        fs::path d = _dir / r.name;
+        fs::create_directories(d);
+        cmd += "(cd " + d.string() + " && " + ODEN_SIM_PROGRAM + " --no-progress --data-dir data --days " +
+               days + " " + r.args +
+               " --csv visits.csv --json summary.json > out.txt 2> err.txt; echo $? > rc) & ";
+    }
+    ASSERT_EQ(std::system((cmd + "wait").c_str()), 0);
+    for (const Run& r : runs)
+        EXPECT_EQ(slurp(_dir / r.name / "rc"), "0\n") << r.name << ": " << slurp(_dir / r.name / "err.txt");
+    for (auto [x, y] : {std::pair{"a", "b"}, std::pair{"d", "e"}})
+        for (const char* f : {"out.txt", "visits.csv", "summary.json"}) {
+            std::string one = slurp(_dir / x / f), two = slurp(_dir / y / f);
+            EXPECT_FALSE(one.empty()) << x << "/" << f;
+            EXPECT_EQ(one, two) << f << " differs between runs " << x << " and " << y << " of one seed";
+        }
+    for (const char* name : {"a", "d"}) {
+        SCOPED_TRACE(name);
+        // Four visits a day, and the game really was played: through the
+        // stocking menu and the announcements, as a player goes.
+        std::string csv = slurp(_dir / name / "visits.csv");
+        EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + LONG_DAYS * 4);
+        std::string json = slurp(_dir / name / "summary.json");
+        EXPECT_EQ(number(json, "restarts"), name[0] == 'a' ? LONG_DAYS * 4 - 1 : 0);
+        EXPECT_GT(number(json, "bills"), 10 * LONG_DAYS);
+        EXPECT_GT(number(json, "textsCollected"), 50);
+        EXPECT_GT(number(json, "purchases"), 3 * LONG_DAYS);
+        EXPECT_GT(number(json, "unlocked"), 6);
+        int notices = 0;
+        for (const std::vector<std::string>& f : csvRows(csv))
+            if (f.size() > 16) notices += std::stoi(f[16]);
+        EXPECT_GT(notices, 30);
+        EXPECT_EQ(number(json, "failure"), -1);
+    }
+    // Another seed plays another game, and so does the app kept running.
+    EXPECT_NE(slurp(_dir / "c" / "visits.csv"), slurp(_dir / "a" / "visits.csv"));
+    EXPECT_NE(slurp(_dir / "d" / "visits.csv"), slurp(_dir / "a" / "visits.csv"));
+}
+
+TEST_F(SimRun, APlayerWhoWatchesTheVideoPlaysOn) {
+    // A reward paid in a visit's last seconds leaves balloons that are still
+    // to rise, with ages below 0, in the record the visit ends with. This
+    // player and seed meet one on the second day, in the app kept running.
+    fs::path d =
+        run("video", "--days 2 --seed 3 --visits 16 --visit-minutes 2 --video yes --restart no --json " +
+                         (_dir / "video.json").string());
+    std::string json = slurp(_dir / "video.json");
+    EXPECT_GT(number(json, "videos"), 0);
+    EXPECT_EQ(number(json, "failure"), -1) << slurp(d / "err.txt");
 }
 
 // Each model against a baseline of four visits a day, ten days.
@@ -127,12 +179,6 @@ struct ModelCase {
 };
 
 TEST_F(SimRun, CurvesMoveTheWayTheModelSays) {
-    const std::string common = "--days 10 --seed 3 ";
-    run("base", common + "--json " + (_dir / "base.json").string());
-    std::string baseJson = slurp(_dir / "base.json");
-    ASSERT_FALSE(baseJson.empty());
-    ASSERT_GT(number(baseJson, "firstUnlockDay"), 0);
-
     const ModelCase cases[] = {
         {"more visits unlock sooner", "--visits 8",
          [](const std::string& j, const std::string&, const std::string& b) {
@@ -151,33 +197,40 @@ TEST_F(SimRun, CurvesMoveTheWayTheModelSays) {
              EXPECT_EQ(number(j, "purchases"), 0);
              EXPECT_EQ(number(j, "unlocked"), 6);
              // Day 0 pays the guests the free first pot brought; nothing after that.
-             std::stringstream in(csv);
-             std::string line;
-             std::getline(in, line);
              int later = 0;
-             while (std::getline(in, line)) {
-                 std::vector<std::string> f;
-                 std::stringstream cells(line);
-                 for (std::string c; std::getline(cells, c, ',');)
-                     f.push_back(c);
+             for (const std::vector<std::string>& f : csvRows(csv)) {
                  ASSERT_GT(f.size(), 5u);
                  if (std::stoi(f[0]) >= 1) {
                      ++later;
                      EXPECT_EQ(f[4], "0") << "earned on day " << f[0] << " visit " << f[1];
                  }
              }
-             EXPECT_EQ(later, 9 * 4);
+             EXPECT_EQ(later, (MODEL_DAYS - 1) * 4);
              EXPECT_GT(number(j, "earned"), 0);
          }},
     };
-    int k = 0;
-    for (const ModelCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string name = "model-" + std::to_string(k++);
+    // The baseline and every model at once, each a process of its own.
+    const std::string common = "--days " + std::to_string(MODEL_DAYS) + " --seed 3 ";
+    std::vector<std::pair<std::string, std::string>> runs = {{"base", ""}};
+    for (size_t k = 0; k < std::size(cases); ++k)
+        runs.push_back({"model-" + std::to_string(k), cases[k].args});
+    std::string cmd;
+    for (const auto& [name, args] : runs) {
         fs::path d = _dir / name;
-        run(name,
-            common + c.args + " --json " + (d / "s.json").string() + " --csv " + (d / "v.csv").string());
-        c.check(slurp(d / "s.json"), slurp(d / "v.csv"), baseJson);
+        fs::create_directories(d);
+        cmd += "(cd " + d.string() + " && " + ODEN_SIM_PROGRAM + " --no-progress --quiet --data-dir data " +
+               common + args + " --json s.json --csv v.csv 2> err.txt; echo $? > rc) & ";
+    }
+    ASSERT_EQ(std::system((cmd + "wait").c_str()), 0);
+    for (const auto& run : runs)
+        ASSERT_EQ(slurp(_dir / run.first / "rc"), "0\n")
+            << run.first << ": " << slurp(_dir / run.first / "err.txt");
+    std::string baseJson = slurp(_dir / "base" / "s.json");
+    ASSERT_GT(number(baseJson, "firstUnlockDay"), 0);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        fs::path d = _dir / ("model-" + std::to_string(k));
+        cases[k].check(slurp(d / "s.json"), slurp(d / "v.csv"), baseJson);
     }
 }
 

@@ -7,7 +7,12 @@
 
 #include "SessionDriver.h"
 
+#include "GameMan.h"
+
+#include "engine/Clock.h"
 #include "engine/TextureCache.h"
+
+#include <cmath>
 
 namespace sim {
 namespace {
@@ -17,6 +22,7 @@ public:
     ~AppDriver() override { quit(); }
 
     bool boot(const BootOptions& o, std::string& error) override {
+        _options = o;
         oden::SessionDriver::Config c;
         c.headless = true;
         c.hasSeed = true;
@@ -24,6 +30,9 @@ public:
         c.hasClock = true;
         c.clock = o.clock;
         c.dataDir = o.dataDir;
+        // A picture is the same file on every start; decoding it again would
+        // cost more than the visit's frames.
+        c.keepPictures = true;
         _d = std::make_unique<oden::SessionDriver>(c);
         if (!_d->boot()) {
             error = "the app did not start";
@@ -56,6 +65,20 @@ public:
         _d->away(seconds);
         _d->frame();
     }
+    bool restart(double seconds, uint32_t seed, std::string& error) override {
+        // The virtual clock goes with the old session; the new one starts
+        // where it would be, to the second.
+        double at = engine::Clock::now().toSeconds() + seconds;
+        quit();
+        if (GameMan::IsAlive()) {
+            error = "the game outlived its app";
+            return false;
+        }
+        BootOptions o = _options;
+        o.seed = seed;
+        o.clock = int64_t(std::floor(at));
+        return boot(o, error);
+    }
     void code(int n) override {
         _d->code(n);
         _d->frame();
@@ -63,13 +86,17 @@ public:
     void quit() override {
         if (!_d) return;
         _d->quit();
+        _framesBefore += int64_t(_d->frameCount());
+        // Tears down the engine, the store, the platform side and their singletons.
         _d.reset();
     }
-    int64_t frameCount() const override { return _d ? int64_t(_d->frameCount()) : 0; }
+    int64_t frameCount() const override { return _framesBefore + (_d ? int64_t(_d->frameCount()) : 0); }
     const char* name() const override { return "app"; }
 
 private:
     std::unique_ptr<oden::SessionDriver> _d;
+    BootOptions _options;
+    int64_t _framesBefore = 0;
 };
 
 } // namespace

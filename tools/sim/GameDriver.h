@@ -9,6 +9,7 @@
 //   game->tap({-216, -366});          // the stocking button
 //   game->frames(60);
 //   game->away(4 * 3600);             // background, four hours, foreground
+//   game->restart(4 * 3600, error);   // ended in the background, started again
 //
 // Coordinates are design units with the origin at the centre of the 640 x 1136
 // frame and y up: the game scene's and the menus' own coordinates.
@@ -49,12 +50,18 @@ public:
     // The background callback, the clock forward by `seconds`, the foreground
     // callback, one frame (which applies the whole absence).
     virtual void away(double seconds) = 0;
+    // The app ended in the background as a phone ends it: saved, then the
+    // engine, the game, the platform side and the store discarded; the clock
+    // on by `seconds`; started again from the save through the start entry and
+    // brought to the stall as boot() does. The game's seed for the new start
+    // is `seed`. False, with `error` set, when it does not come back.
+    virtual bool restart(double seconds, uint32_t seed, std::string& error) = 0;
     // The platform side sends a code through the exported entry; one frame.
     virtual void code(int n) = 0;
     // Saves and quits as closing the window does.
     virtual void quit() = 0;
 
-    // Frames run since boot.
+    // Frames run since the first boot, restarts included.
     virtual int64_t frameCount() const = 0;
     // Which driver this is, for the summary.
     virtual const char* name() const = 0;

@@ -1,7 +1,12 @@
 #include "Invariants.h"
 
+#include "BalloonData.h"
 #include "BalloonMan.h"
+#include "Food.h"
+#include "GameMan.h"
+#include "GuestMan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -25,9 +30,85 @@ std::string flags(const char* field, const uint8_t (&now)[N], const uint8_t (&la
     return {};
 }
 
+const GuestAppearTable* appearRow(int g) {
+    for (const GuestAppearTable& row : GUEST_APPEAR_TABLE)
+        if (row.guest == g) return &row;
+    return nullptr;
+}
+
+// Guest a does not arrive while b sits, or b while a sits.
+bool apart(int a, int b) {
+    const GuestAppearTable* ra = appearRow(a);
+    const GuestAppearTable* rb = appearRow(b);
+    return (ra && ra->exclusive[b]) || (rb && rb->exclusive[a]);
+}
+
+bool allTextsCollected(const PlayerRecordData& r, int g) {
+    for (const BalloonData* d = BalloonMan::GetBalloonDataArray(g); d && d->id; ++d)
+        if (r.textCount[g][d->GetIndex()] <= 0) return false;
+    return true;
+}
+
+// The rules of the game, on a record whose values are in range.
+std::string rules(const PlayerRecordData& r, const PlayerRecordData& l, bool haveLast, const Ledger& moved) {
+    if (haveLast) {
+        long long want = std::min<long long>(GameMan::MONEY_MAX, l.money + moved.earned - moved.spent);
+        if (r.money != want)
+            return "money = " + std::to_string(r.money) + ", but " + std::to_string(l.money) + " + " +
+                   std::to_string(moved.earned) + " taken - " + std::to_string(moved.spent) +
+                   " spent = " + std::to_string(want);
+    }
+    for (int g = 0; g < 12; ++g) {
+        bool all = allTextsCollected(r, g);
+        if (bool(r.endingOpen[g]) != all)
+            return at("endingOpen", g) + " = " + std::to_string(r.endingOpen[g]) + " with " +
+                   (all ? "every text" : "not every text") + " of the guest collected";
+    }
+    for (int i = r.foodCount; i < 18; ++i)
+        if (r.foodInPot[i])
+            return at("foodInPot", i) + " = 1, but only " + std::to_string(r.foodCount) +
+                   " ingredients are unlocked";
+    for (int s = 0; s < 3; ++s)
+        for (int o = 0; o < s; ++o) {
+            int a = r.seatGuest[o], b = r.seatGuest[s];
+            if (a >= 0 && b >= 0 && apart(a, b))
+                return at("seatGuest", s) + " = guest " + std::to_string(b) + " beside guest " +
+                       std::to_string(a) + ", who never sit together";
+        }
+    for (int k = 0; k < 30; ++k) {
+        int id = r.balloonDataId[k];
+        if (id == 0) continue;
+        int g = BalloonMan::GetBalloonData(id)->GetGuest();
+        if (r.seatGuest[r.balloonSeat[k]] != g)
+            return at("balloonSeat", k) + " = seat " + std::to_string(r.balloonSeat[k]) + " for guest " +
+                   std::to_string(g) + "'s text, but the seat holds " +
+                   std::to_string(r.seatGuest[r.balloonSeat[k]]);
+    }
+    return {};
+}
+
 } // namespace
 
-std::string Invariants::check(const PlayerRecordData& r, int seated, int balloons) {
+void Invariants::account(const PlayerRecordData& before, const PlayerRecordData& after, Ledger& ledger) {
+    long long d = (long long)after.money - before.money;
+    if (d > 0) {
+        for (int s = 0; s < 3; ++s) {
+            if (before.seatGuest[s] < 0) continue;
+            long long bill = before.seatBill[s];
+            if (bill == d || (after.money == GameMan::MONEY_MAX && bill > d)) {
+                ledger.earned += d;
+                return;
+            }
+        }
+    } else if (d < 0 && after.potTime > before.potTime) {
+        long long price = 0;
+        for (int i = 0; i < 18; ++i)
+            if (after.foodInPot[i]) price += Food::GetPrice(i);
+        if (price == -d) ledger.spent += price;
+    }
+}
+
+std::string Invariants::check(const PlayerRecordData& r, int seated, int balloons, const Ledger& moved) {
     std::string e;
     const PlayerRecordData& l = _last;
     if (r.version != 9)
@@ -90,9 +171,11 @@ std::string Invariants::check(const PlayerRecordData& r, int seated, int balloon
             e = at("balloonDataId", k) + " = " + std::to_string(id) + ", no such text";
         else if (r.balloonSeat[k] < 0 || r.balloonSeat[k] > 2)
             e = at("balloonSeat", k) + " = " + std::to_string(r.balloonSeat[k]) + ", outside 0..2";
-        else if (!(r.balloonAge[k] >= 0) || !std::isfinite(r.balloonAge[k]))
-            e = at("balloonAge", k) + " = " + std::to_string(r.balloonAge[k]);
+        else if (!(r.balloonAge[k] >= PlayerRecord::NEGATIVE_TIME_MIN) || !std::isfinite(r.balloonAge[k]))
+            e = at("balloonAge", k) + " = " + std::to_string(r.balloonAge[k]) + ", below " +
+                std::to_string(PlayerRecord::NEGATIVE_TIME_MIN);
     }
+    if (e.empty()) e = rules(r, _last, _haveLast, moved);
     _last = r;
     _haveLast = true;
     return e;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -81,6 +82,41 @@ const char* pickName(Pick p) {
     return "?";
 }
 
+std::string describePlayer(const ModelOptions& m) {
+    const ModelOptions d;
+    std::string out;
+    auto add = [&](const std::string& flag, const std::string& value) {
+        out += (out.empty() ? "" : " ") + flag + (value.empty() ? "" : " " + value);
+    };
+    auto num = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", v);
+        return std::string(buf);
+    };
+    if (m.visitHours.empty())
+        add("--visits", std::to_string(m.visitsPerDay));
+    else if (m.visitHours != d.visitHours) {
+        std::string times;
+        for (double h : m.visitHours) {
+            int minutes = int(std::lround(h * 60));
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%s%d:%02d", times.empty() ? "" : ",", minutes / 60, minutes % 60);
+            times += buf;
+        }
+        add("--visit-times", times);
+    }
+    if (m.visitMinutes != d.visitMinutes) add("--visit-minutes", num(m.visitMinutes));
+    if (m.reactionSeconds != d.reactionSeconds) add("--reaction", num(m.reactionSeconds));
+    if (m.swipe != d.swipe) add("--no-swipe", "");
+    if (m.missChance != d.missChance) add("--miss", num(m.missChance));
+    if (m.restock != d.restock) add("--restock", restockName(m.restock));
+    if (m.pick != d.pick) add("--pick", pickName(m.pick));
+    if (m.readSeconds != d.readSeconds) add("--read", num(m.readSeconds));
+    if (m.acceptVideo != d.acceptVideo) add("--video", m.acceptVideo ? "yes" : "no");
+    if (m.restart != d.restart) add("--restart", m.restart ? "yes" : "no");
+    return out.empty() ? "the default player" : "player " + out;
+}
+
 std::string usage() {
     return "usage: oden-sim [options]\n"
            "Plays the real game headless for days through a player model and reports what happened.\n"
@@ -114,7 +150,10 @@ std::string usage() {
            "  --pick WHICH         all (every unlocked ingredient), cheapest (the free ones) or\n"
            "                       unmet (the favourites of guests not met yet) (all)\n"
            "  --read S             seconds an announcement, ending or the credits are read (2.5)\n"
-           "  --video yes|no       accept the reward-video offer (no)\n";
+           "  --video yes|no       accept the reward-video offer (no)\n"
+           "  --restart yes|no     end the app after each visit and start it again from the save for\n"
+           "                       the next, as a phone does in the background (yes); no keeps it\n"
+           "                       running in the background all the time\n";
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error, bool& help) {
@@ -221,6 +260,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 o.model.pick = Pick::CHEAPEST;
             else if (v == "unmet")
                 o.model.pick = Pick::UNMET;
+            else
+                return bad(v);
+        } else if (a == "--restart") {
+            if (!value(v)) return false;
+            if (v == "yes")
+                o.model.restart = true;
+            else if (v == "no")
+                o.model.restart = false;
             else
                 return bad(v);
         } else if (a == "--video") {

@@ -27,6 +27,9 @@ struct ModelOptions {
     // How long an announcement, an ending or the credits are looked at before closing.
     double readSeconds = 2.5;
     bool acceptVideo = false;
+    // The app is ended after each visit, as a phone ends it in the background,
+    // and started again from the save for the next one.
+    bool restart = true;
 };
 
 struct Options {
@@ -49,6 +52,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
 std::string usage();
 // The visit times of one day, in seconds after midnight, ascending.
 std::vector<double> visitTimes(const ModelOptions& m, int day, uint32_t seed);
+// The player in a few words: "the default player", or the options that differ
+// from it ("--visits 8 --video yes").
+std::string describePlayer(const ModelOptions& m);
 const char* restockName(Restock r);
 const char* pickName(Pick p);
 

@@ -75,6 +75,13 @@ Player::Step Player::act(GameDriver& game, const Screen& s, VisitActions& a) {
         ++a.endings;
         return Step::ACTED;
     }
+    // The offer's layer lies over everything else and takes every touch, a
+    // bill's included: answered first.
+    if (s.offerLayer) {
+        game.tap(_m.acceptVideo ? OFFER_ACCEPT : OFFER_DECLINE);
+        if (_m.acceptVideo) ++a.videos;
+        return Step::ACTED;
+    }
     // Whatever does not go away by its own gesture goes with the back key.
     const int64_t patience = read + 20 * 60;
     if (s.menu && s.currentMenu == MENU_CREDIT) {
@@ -120,11 +127,6 @@ Player::Step Player::act(GameDriver& game, const Screen& s, VisitActions& a) {
         return Step::ACTED;
     }
     _modalKind = MODAL_NONE;
-    if (s.offerLayer) {
-        game.tap(_m.acceptVideo ? OFFER_ACCEPT : OFFER_DECLINE);
-        if (_m.acceptVideo) ++a.videos;
-        return Step::ACTED;
-    }
     if (s.offerButton && _m.acceptVideo) {
         game.tap(s.offerPos);
         game.frames(LOOK_FRAMES);

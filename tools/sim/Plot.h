@@ -9,7 +9,9 @@
 
 namespace sim {
 
-// (csv, label) pairs; false when the pictures were not drawn.
-bool drawPlots(const std::vector<std::pair<std::string, std::string>>& runs, const std::string& dir);
+// (csv, label) pairs; `title` heads the overview. False when the pictures
+// were not drawn.
+bool drawPlots(const std::vector<std::pair<std::string, std::string>>& runs, const std::string& dir,
+               const std::string& title);
 
 } // namespace sim

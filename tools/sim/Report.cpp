@@ -107,6 +107,9 @@ void writeTable(std::ostream& out, const Options& o, const Summary& s, const std
             : m.pick == Pick::CHEAPEST ? "the cheapest ingredients"
                                        : "the favourites of guests not met")
         << "; reads " << fmt("%g", m.readSeconds) << " s; video " << (m.acceptVideo ? "accepted" : "declined")
+        << "; "
+        << (m.restart ? "the app ended after each visit (" + std::to_string(s.restarts) + " restarts)"
+                      : "the app kept in the background")
         << "\n\n";
 
     out << "Ingredient            unlocks at   unlocked\n";
@@ -201,13 +204,17 @@ void writeTable(std::ostream& out, const Options& o, const Summary& s, const std
 void writeCsv(std::ostream& out, const std::vector<VisitRow>& rows) {
     out << "day,visit,hours,money,earned,spent,food_count,guests_met,texts,owner_lines,endings,bills,taps,"
            "swipes,"
-           "missed,purchases,notices,pot_left,idle_hours,seated,balloons\n";
+           "missed,purchases,notices,pot_left,idle_hours,seated,balloons,texts_f0,texts_f1,texts_f2,texts_"
+           "f3\n";
     for (const VisitRow& r : rows) {
         out << r.day << ',' << r.visit << ',' << fmt("%.4f", r.hours) << ',' << r.money << ',' << r.earned
             << ',' << r.spent << ',' << r.foodCount << ',' << r.guestsMet << ',' << r.texts << ','
             << r.ownerLines << ',' << r.endings << ',' << r.bills << ',' << r.taps << ',' << r.swipes << ','
             << r.missed << ',' << r.purchases << ',' << r.notices << ',' << fmt("%.1f", r.potLeft) << ','
-            << fmt("%.3f", r.idleHours) << ',' << r.seated << ',' << r.balloons << '\n';
+            << fmt("%.3f", r.idleHours) << ',' << r.seated << ',' << r.balloons;
+        for (int n : r.textsByFeel)
+            out << ',' << n;
+        out << '\n';
     }
 }
 
@@ -227,7 +234,9 @@ void writeJson(std::ostream& out, const Options& o, const Summary& s) {
         << ", \"swipe\": " << (m.swipe ? "true" : "false") << ", \"missChance\": " << fmt("%g", m.missChance)
         << ", \"restock\": " << jsonString(restockName(m.restock))
         << ", \"pick\": " << jsonString(pickName(m.pick)) << ", \"readSeconds\": " << fmt("%g", m.readSeconds)
-        << ", \"acceptVideo\": " << (m.acceptVideo ? "true" : "false") << "},\n";
+        << ", \"acceptVideo\": " << (m.acceptVideo ? "true" : "false")
+        << ", \"restart\": " << (m.restart ? "true" : "false") << "},\n";
+    out << "  \"restarts\": " << s.restarts << ",\n";
     out << "  \"firstUnlockDay\": " << jsonDays(firstUnlockDay(s)) << ",\n";
     out << "  \"firstNewGuestDay\": " << jsonDays(firstNewGuestDay(s)) << ",\n";
     out << "  \"firstEndingDay\": " << jsonDays(firstEndingDay(s)) << ",\n";

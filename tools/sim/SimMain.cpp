@@ -145,8 +145,8 @@ int runOne(const Options& given, std::ostream& out) {
         }
         if (!o.plotDir.empty()) {
             fs::create_directories(o.plotDir, ec);
-            if (!drawPlots({{csv, o.label.empty() ? "seed " + std::to_string(o.seed) : o.label}}, o.plotDir))
-                rc = rc ? rc : 1;
+            std::string name = describePlayer(o.model) + ", seed " + std::to_string(o.seed);
+            if (!drawPlots({{csv, o.label.empty() ? name : o.label}}, o.plotDir, name)) rc = rc ? rc : 1;
         }
     }
     if (!tempDir.empty()) fs::remove_all(tempDir, ec);

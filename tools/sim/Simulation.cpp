@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace sim {
 
@@ -49,6 +50,11 @@ public:
     void code(int n) override {
         around([&] { _in.code(n); });
     }
+    bool restart(double s, uint32_t seed, std::string& e) override {
+        bool ok = false;
+        around([&] { ok = _in.restart(s, seed, e); });
+        return ok;
+    }
     void quit() override { _in.quit(); }
     int64_t frameCount() const override { return _in.frameCount(); }
     const char* name() const override { return _in.name(); }
@@ -57,15 +63,20 @@ private:
     template <class F> void around(F f) {
         const PlayerRecordData* r = liveRecord();
         double t0 = engine::Clock::now().toSeconds();
-        float pot0 = r ? r->potTime : 0;
+        if (r) _before = *r;
+        bool had = r != nullptr;
         f();
         double t1 = engine::Clock::now().toSeconds();
-        if (r) _sim._idle += std::max(0.0, (t1 - t0) - double(pot0));
+        if (had) _sim._idle += std::max(0.0, (t1 - t0) - double(_before.potTime));
+        // A restart leaves a new record behind: the old pointer is not read again.
+        if (const PlayerRecordData* after = liveRecord(); had && after)
+            Invariants::account(_before, *after, _sim._ledger);
         _sim.observe(t1 - double(_clock0));
     }
     GameDriver& _in;
     Simulation& _sim;
     int64_t _clock0;
+    PlayerRecordData _before{};
 };
 
 Simulation::Simulation(const Options& options) : _o(options) {
@@ -98,6 +109,12 @@ void Simulation::observe(double t) {
     _lastMoney = r->money;
 }
 
+int lowestFeel(const BalloonData& d) {
+    for (int f = 0; f < 4; ++f)
+        if (d.feel[f]) return f;
+    return 3;
+}
+
 namespace {
 
 void tally(const PlayerRecordData& r, VisitRow& row) {
@@ -110,6 +127,7 @@ void tally(const PlayerRecordData& r, VisitRow& row) {
         for (const BalloonData* d = BalloonMan::GetBalloonDataArray(g); d && d->id; ++d) {
             if (r.textCount[g][d->GetIndex()] <= 0) continue;
             ++row.texts;
+            ++row.textsByFeel[lowestFeel(*d)];
             if (d->ownerLine > 0) ++row.ownerLines;
         }
     }
@@ -136,9 +154,27 @@ bool Simulation::run(GameDriver& inner, std::string& error) {
                 BootOptions b{_o.dataDir, _o.seed, int64_t(std::floor(start))};
                 if (!game.boot(b, error)) return false;
                 booted = true;
+                // The record the app starts with: the first visit's money is checked against it.
+                if (const PlayerRecordData* r0 = liveRecord()) {
+                    std::string broken = invariants.check(*r0, look().seated, 0, Ledger());
+                    if (!broken.empty()) {
+                        _summary.failure = "the start: " + broken;
+                        error = "invariant broken on " + _summary.failure;
+                        return false;
+                    }
+                }
             } else {
-                double away = start - engine::Clock::now().toSeconds();
-                game.away(std::max(0.0, away));
+                double away = std::max(0.0, start - engine::Clock::now().toSeconds());
+                if (_o.model.restart) {
+                    // Each start of the app seeds the game afresh, as a phone's would.
+                    std::seed_seq seq{_o.seed, uint32_t(_summary.visits), 0x7265u};
+                    uint32_t seed = 0;
+                    seq.generate(&seed, &seed + 1);
+                    if (!game.restart(away, seed, error)) return false;
+                    ++_summary.restarts;
+                } else {
+                    game.away(away);
+                }
             }
             long long earned0 = _earned, spent0 = _spent;
             VisitActions a = player.playVisit(game, visitFrames);
@@ -174,7 +210,8 @@ bool Simulation::run(GameDriver& inner, std::string& error) {
             _summary.videos += a.videos;
             ++_summary.visits;
             lastHours = row.hours;
-            std::string broken = invariants.check(*r, s.seated, live);
+            std::string broken = invariants.check(*r, s.seated, live, _ledger);
+            _ledger = Ledger();
             if (!broken.empty()) {
                 _summary.failure =
                     "day " + std::to_string(day) + " visit " + std::to_string(v + 1) + ": " + broken;

@@ -4,9 +4,12 @@
 #pragma once
 
 #include "GameDriver.h"
+#include "Invariants.h"
 #include "Options.h"
 
 #include <cstdint>
+
+struct BalloonData;
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,7 +24,12 @@ struct VisitRow {
     int bills = 0, taps = 0, swipes = 0, missed = 0, purchases = 0, notices = 0;
     double potLeft = 0, idleHours = 0; // idle: cumulative pot-empty hours
     int seated = 0, balloons = 0;
+    // Texts collected by the lowest feel level they can be said at.
+    int textsByFeel[4] = {};
 };
+
+// The lowest feel level (0..3) a text can be said at.
+int lowestFeel(const BalloonData& d);
 
 // Times are seconds since the UTC midnight that begins day 0; -1 = not reached.
 struct Summary {
@@ -44,6 +52,7 @@ struct Summary {
     long long earned = 0, spent = 0;
     double idleHours = 0;
     int bills = 0, purchases = 0, videos = 0;
+    int restarts = 0;    // the app ended and started again from the save
     std::string failure; // a broken invariant: "day D visit V: field ..."
     Summary();
 };
@@ -74,6 +83,7 @@ private:
     double _idle = 0;
     long long _earned = 0, _spent = 0;
     int _lastMoney = 0;
+    Ledger _ledger;
 };
 
 // What the summary would print as the first day of each milestone (for tests

@@ -168,7 +168,7 @@ int runSweep(const std::string& program, const std::vector<std::string>& baseArg
         for (size_t k = 0; k < runs.size(); ++k)
             if (status[k] == 0)
                 curves.push_back({dirs[k] + "/visits.csv", runs[k].label.empty() ? "base" : runs[k].label});
-        if (!drawPlots(curves, plotDir)) rc = 1;
+        if (!drawPlots(curves, plotDir, std::to_string(curves.size()) + " runs")) rc = 1;
     }
     std::error_code ec;
     fs::remove_all(root, ec);
