@@ -698,6 +698,9 @@ TEST_F(PlatformRunTest, WindowTurnsOsInputIntoTouchesKeysAndLifecycle) {
 TEST_F(PlatformRunTest, WindowWithoutDisplayFailsWithoutStarting) {
     BandApp app;
     RunOptions o; // windowed, under the tests' dummy video driver
+    // Its own data directory: the default one is shared by every game and test
+    // run of this user, and one of them holding its save would make this a 3.
+    o.dataDir = tempDir() + "/data";
     EXPECT_EQ(runApplication(app, o), 1);
     EXPECT_EQ(app.launches, 0);
 }
