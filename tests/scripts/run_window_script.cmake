@@ -5,7 +5,8 @@
 # way, and a window of the frame's size shows the headless pixels. Where
 # xvfb-run is missing it says so, and the test counts as skipped
 # (SKIP_REGULAR_EXPRESSION).
-#   cmake -DRUNNER=... -DSCRIPT=... -DWORKDIR=... -P run_window_script.cmake
+# -DPACE=ON paces the window run at 60 frames a second.
+#   cmake -DRUNNER=... -DSCRIPT=... -DWORKDIR=... [-DPACE=ON] -P run_window_script.cmake
 find_program(XVFB_RUN xvfb-run)
 if(NOT XVFB_RUN)
   message("xvfb-run not found: window run skipped")
@@ -29,11 +30,15 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "headless run: status ${rc}\n${err}")
 endif()
 
+set(pace "")
+if(PACE)
+  set(pace --pace)
+endif()
 string(TIMESTAMP start "%s")
 execute_process(
   COMMAND ${XVFB_RUN} -a -s "-screen 0 800x1200x24"
           env SDL_AUDIODRIVER=dummy
-          ${RUNNER} ${args} --data-dir ${WORKDIR}/window/data
+          ${RUNNER} ${args} ${pace} --data-dir ${WORKDIR}/window/data
   WORKING_DIRECTORY ${WORKDIR}/window
   RESULT_VARIABLE rc
   ERROR_VARIABLE err
