@@ -6,7 +6,8 @@
 //       return engine::runApplication(app, engine::parseRunOptions(argc, argv));
 //   }
 //
-// Windowed: frames in real time at the director's animation interval; mouse and
+// Windowed: frames in real time at the director's animation interval (or, with
+// fixedFrame, a fixed step each, as fast as they are drawn); mouse and
 // fingers become touches, Esc and Backspace the back key, minimise and restore
 // the background and foreground callbacks, F11 full screen (letterboxed);
 // closing the window, SIGINT and SIGTERM call the quit handler. Headless: N frames of 1/60 s with no display,
