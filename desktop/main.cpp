@@ -2,8 +2,8 @@
 // headless for tests and tools, optionally playing a script of input.
 // `oden-stall --help` lists the flags.
 #include "Script.h"
+#include "SessionDriver.h"
 #include "WindowPlace.h"
-#include "driver/SessionDriver.h"
 
 #include "engine/Application.h"
 #include "engine/FileUtils.h"
@@ -39,7 +39,9 @@ const char* const HELP =
     "  --screenshot FILE.png headless: save the last frame as PNG\n"
     "  --size WxH            frame size in pixels (default 640x1136; a window: last size)\n"
     "  --data-dir DIR        keep the save (store.sqlite) and the window place in DIR\n"
-    "  --script FILE         play the commands of FILE (headless fast, in a window in real time)\n"
+    "  --script FILE         play the commands of FILE on the virtual clock: 1/60 s a frame,\n"
+    "                        as fast as frames are drawn (headless or in a window)\n"
+    "  --pace                with --script in a window: show its frames at 60 a second\n"
     "  --seed N              start the game's random source from N instead of the random device\n"
     "  --clock EPOCH_SECONDS start the platform clock at this time (2020-01-01 or later)\n"
     "  --help                show this and exit\n"
@@ -51,6 +53,7 @@ const char* const HELP =
 
 struct RunnerFlags {
     std::string script;
+    bool pace = false;
     bool hasSeed = false;
     unsigned long seed = 0;
     bool hasClock = false;
@@ -74,6 +77,10 @@ RunnerFlags takeRunnerFlags(int& argc, char** argv) {
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--pace") {
+            f.pace = true;
+            continue;
+        }
         bool mine = a == "--script" || a == "--seed" || a == "--clock";
         if (!mine) {
             argv[kept++] = argv[i];
@@ -140,6 +147,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.error.empty()) return usageError(options.error);
+    if (flags.pace && (flags.script.empty() || options.headless))
+        return usageError("--pace: only for a script in a window");
 
     oden::Script script;
     if (!flags.script.empty()) {
@@ -158,7 +167,10 @@ int main(int argc, char** argv) {
     config.hasClock = flags.hasClock;
     config.clock = flags.clock;
     config.dataDir = options.dataDir;
+    // A script plays on the virtual clock in a window too, frame for frame as headless.
+    config.virtualClock = !flags.script.empty();
     oden::SessionDriver driver(config);
+    oden::DriverTarget target(driver);
 
     if (options.headless) {
         if (!driver.boot()) {
@@ -170,7 +182,7 @@ int main(int argc, char** argv) {
         std::signal(SIGTERM, onStopSignal);
         int rc = 0;
         if (!flags.script.empty()) {
-            oden::ScriptPlayer player(script, driver, flags.script);
+            oden::ScriptPlayer player(script, target, flags.script);
             while (!g_stop && player.next())
                 driver.frame();
             rc = player.result();
@@ -188,8 +200,8 @@ int main(int argc, char** argv) {
         return rc;
     }
 
-    // In a window: the engine runs the frames in real time; the driver feeds
-    // the script's input between them.
+    // In a window: the engine runs the frames, in real time, or for a script a
+    // fixed 1/60 s each; the driver feeds the script's input between them.
     if (!driver.prepare()) {
         std::fprintf(stderr, "oden-stall: %s\n", driver.error().c_str());
         return 1;
@@ -206,10 +218,12 @@ int main(int argc, char** argv) {
     };
     std::unique_ptr<oden::ScriptPlayer> player;
     if (!flags.script.empty()) {
-        player = std::make_unique<oden::ScriptPlayer>(script, driver, flags.script);
-        options.frameHook = [&player] {
-            if (!player->finished()) player->next();
+        player = std::make_unique<oden::ScriptPlayer>(script, target, flags.script);
+        options.frameHook = [&player, &driver] {
+            if (!player->finished() && player->next()) driver.frame();
         };
+        options.fixedFrame = oden::SessionDriver::FRAME;
+        options.paced = flags.pace;
     }
     engine::Application* app = engine::Application::getInstance();
     if (!app) return 1;

@@ -2,35 +2,52 @@
 # Builds and runs every test, then the same tests under ASan + UBSan, with the
 # presets of CMakePresets.json, so a developer's build is this one:
 #   cmake --preset default && cmake --build --preset default && ctest --preset default
+# ODEN_JOBS sets the parallel jobs (default: every core), ODEN_FUZZ_SECONDS
+# each fuzz target's run (default 60). Each phase ends with its elapsed seconds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
 jobs=${ODEN_JOBS:-$(nproc)}
+started=$SECONDS
 
-run_suite() {
-  local preset=$1
-  (cd "$root" && cmake --preset "$preset" >/dev/null &&
-    cmake --build --preset "$preset" -j "$jobs" &&
-    ctest --preset "$preset" -j "$jobs")
+# Runs a phase and prints its time, failed or not.
+phase() {
+  local name=$1 start=$SECONDS rc=0
+  shift
+  echo "== $name"
+  "$@" || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    echo "== $name: failed after $((SECONDS - start)) s"
+    exit "$rc"
+  fi
+  echo "== $name: $((SECONDS - start)) s"
 }
 
-# The code follows .clang-format; hand-laid tables mark themselves off.
-echo "== format"
-(cd "$root" && git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror)
+build() {
+  (cd "$root" && cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs")
+}
 
-echo "== tests"
-run_suite default
-echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-run_suite asan
+run_tests() {
+  (cd "$root" && ctest --preset "$1" -j "$jobs")
+}
+
+phase setup "$root/scripts/setup.sh"
+# The code follows .clang-format; hand-laid tables mark themselves off.
+phase format bash -c "cd '$root' && git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror"
+phase "default build" build default
+phase "default tests" run_tests default
+phase "asan build (AddressSanitizer + UndefinedBehaviorSanitizer)" build asan
+phase "asan tests" run_tests asan
 
 # The fuzz targets need clang's libFuzzer. Each runs for a minute from the
 # committed seeds; what it finds lands in build-fuzz, never in the seeds.
-if command -v clang++ >/dev/null 2>&1; then
-  echo "== fuzz targets (a minute each)"
-  fuzz_dir="$root/build-fuzz"
+fuzz_dir="$root/build-fuzz"
+fuzz_build() {
   CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DODEN_FUZZ=ON -DODEN_SANITIZE=ON -DODEN_BENCH=OFF >/dev/null
-  cmake --build "$fuzz_dir" -j "$jobs" --target fuzz-record fuzz-store
+    -DODEN_FUZZ=ON -DODEN_SANITIZE=ON -DODEN_BENCH=OFF -DODEN_WERROR=ON >/dev/null &&
+    cmake --build "$fuzz_dir" -j "$jobs" --target fuzz-record fuzz-store
+}
+fuzz_run() {
+  local target work found
   for target in record store; do
     work="$fuzz_dir/corpus-$target"
     rm -f "$fuzz_dir/crashes/$target-"*
@@ -44,9 +61,14 @@ if command -v clang++ >/dev/null 2>&1; then
     found=$(ls "$fuzz_dir/crashes" | grep -E "^$target-(crash|leak|timeout|oom)-" || true)
     if [ -n "$found" ]; then
       echo "fuzz-$target found a crash: $found (in $fuzz_dir/crashes)"
-      exit 1
+      return 1
     fi
   done
+}
+if command -v clang++ >/dev/null 2>&1; then
+  phase "fuzz build (clang)" fuzz_build
+  phase "fuzz runs (${ODEN_FUZZ_SECONDS:-60} s each)" fuzz_run
 else
   echo "== fuzz targets skipped: no clang"
 fi
+echo "== all: $((SECONDS - started)) s"

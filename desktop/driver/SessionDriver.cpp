@@ -121,7 +121,7 @@ bool SessionDriver::prepare() {
         GameMan::SetFixedSeed(_config.seed);
     else
         GameMan::ClearFixedSeed();
-    if (_config.headless) {
+    if (_config.headless || _config.virtualClock) {
         double start = _config.hasClock ? double(_config.clock) : Clock::now().toSeconds();
         Clock::setOffset(0);
         Clock::setFixed(start);
@@ -169,9 +169,8 @@ bool SessionDriver::boot() {
 
 void SessionDriver::frame() {
     ++_frames;
-    if (!_config.headless) return;
-    Clock::advance(FRAME);
-    Director::getInstance()->step(FRAME);
+    if (_config.headless || _config.virtualClock) Clock::advance(FRAME);
+    if (_config.headless) Director::getInstance()->step(FRAME);
 }
 
 void SessionDriver::frames(int n) {

@@ -13,8 +13,9 @@
 //   oden::SessionState s = d.state();      // what a dump writes
 //
 // Headless the driver runs the frames itself on a virtual clock. In a window
-// the engine's window loop runs them in real time and the driver only feeds
-// input between them (see frameHook in the runner).
+// the engine's window loop runs them and the driver only feeds input between
+// them (see frameHook in the runner): in real time, or with virtualClock on
+// the headless clock, frame for frame.
 #pragma once
 
 #include "DesktopNotifications.h"
@@ -58,6 +59,9 @@ public:
         // Decoded pictures outlive the session (a headless run that draws
         // nothing and starts the app again and again).
         bool keepPictures = false;
+        // A window on the headless clock: frame() moves it by FRAME while the
+        // window loop steps the game by FRAME (a script in a window).
+        bool virtualClock = false;
     };
 
     static constexpr float FRAME = 1.0f / 60;
@@ -78,7 +82,8 @@ public:
     bool prepare();
     const std::string& error() const { return _error; }
 
-    // Headless: one frame of 1/60 s, the clock moving with it. In a window: no-op.
+    // Headless: one frame of 1/60 s, the clock moving with it. In a window the
+    // coming frame: the virtual clock moves on 1/60 s, the wall clock by itself.
     void frame();
     void frames(int n);
 

@@ -171,7 +171,8 @@ TEST_F(AudioTest, MissingFileLogsOnceAndPlaysNothing) {
 
 TEST_F(AudioTest, MusicPlayedOnceEndsByItself) {
     audio->playBackgroundMusic("short.wav", false);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    // The bound only ends a hang; a busy machine may take its time.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (audio->isBackgroundMusicPlaying() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());

@@ -698,6 +698,9 @@ TEST_F(PlatformRunTest, WindowTurnsOsInputIntoTouchesKeysAndLifecycle) {
 TEST_F(PlatformRunTest, WindowWithoutDisplayFailsWithoutStarting) {
     BandApp app;
     RunOptions o; // windowed, under the tests' dummy video driver
+    // Its own data directory: the default one is shared by every game and test
+    // run of this user, and one of them holding its save would make this a 3.
+    o.dataDir = tempDir() + "/data";
     EXPECT_EQ(runApplication(app, o), 1);
     EXPECT_EQ(app.launches, 0);
 }
@@ -802,7 +805,9 @@ TEST_F(RenderTest, SolidClearAndMixedRowsOfOnePicture) {
     scene()->addChild(unscaled);
     scene()->addChild(scaled);
     render();
-    for (auto [sprite, k] : {std::pair<Sprite*, float>{unscaled, 1}, {scaled, 2}}) {
+    for (auto [sprite, scale] : {std::pair<Sprite*, float>{unscaled, 1}, {scaled, 2}}) {
+        // A plain copy: clang before 16 lets no lambda capture a structured binding.
+        float k = scale;
         float x = sprite->getPositionX(), top = 500 + 20 * k;
         auto at = [&](float dx, float row) { return designPixel(Vec2(x + dx * k, top - (row + 0.5f) * k)); };
         EXPECT_TRUE(near(at(0, 5), Color4B(255, 255, 0, 255), 1)) << "solid, scale " << k;

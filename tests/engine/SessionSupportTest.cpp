@@ -7,6 +7,7 @@
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 
+#include <chrono>
 #include <vector>
 
 using namespace engine;
@@ -23,17 +24,26 @@ TEST_F(SessionSupportTest, ClockOffsetRidesOnBothClocks) {
     Clock::advance(1.5);
     EXPECT_DOUBLE_EQ(Clock::now().toSeconds(), fixed + 121.5);
     EXPECT_DOUBLE_EQ(Clock::getOffset(), 120);
-    // Advancing a system clock fixes it where it reads now, offset excluded once.
+    // Advancing a system clock fixes it where it reads now, offset excluded once:
+    // somewhere between the readings before and after, however long that took.
+    auto wall = [] {
+        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    };
     Clock::useSystem();
     double before = Clock::now().toSeconds();
     Clock::advance(10);
-    EXPECT_NEAR(Clock::now().toSeconds(), before + 10, 0.5);
+    double after = wall() + 120;
+    EXPECT_GE(Clock::now().toSeconds(), before + 10 - 1e-3);
+    EXPECT_LE(Clock::now().toSeconds(), after + 10 + 1e-3);
     // The system clock carries the offset too.
     Clock::useSystem();
     Clock::setOffset(0);
     double real = Clock::now().toSeconds();
     Clock::setOffset(-3600);
-    EXPECT_NEAR(Clock::now().toSeconds(), real - 3600, 0.5);
+    double read = Clock::now().toSeconds();
+    after = wall();
+    EXPECT_GE(read, real - 3600 - 1e-3);
+    EXPECT_LE(read, after - 3600 + 1e-3);
     Clock::setOffset(0);
 }
 

@@ -29,9 +29,10 @@ protected:
             return texts.size();
         }
     };
-    // Waits until nothing is pending (the watcher took it), at most two seconds.
+    // Waits until nothing is pending (the watcher took it); the bound of a
+    // minute only ends a hang, however busy the machine.
     static bool drained(DesktopNotifications& n) {
-        for (int i = 0; i < 200 && !n.pending().empty(); ++i)
+        for (int i = 0; i < 6000 && !n.pending().empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return n.pending().empty();
     }

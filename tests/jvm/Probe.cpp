@@ -20,6 +20,7 @@
 #include "engine/Clock.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Scene.h"
+#include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 
 #include "engine/Bridge.h"
@@ -28,6 +29,7 @@
 
 #include <jni.h>
 
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -276,6 +278,17 @@ JNIEXPORT void JNICALL Java_odentest_Probe_fillPot(JNIEnv*, jclass) {
 JNIEXPORT jint JNICALL Java_odentest_Probe_potSeconds(JNIEnv*, jclass) {
     if (!GameMan::IsAlive() || !GameMan::GetInstance()->GetPlayerRecord()) return -1;
     return jint(GameMan::GetInstance()->GetPlayerRecord()->data.potTime);
+}
+
+// The platform clock from now on: it starts at 2026-01-01 and moves 1/60 s a
+// frame, before the game's own updates, so what the game does in a frame does
+// not depend on how long the machine took to run it.
+JNIEXPORT void JNICALL Java_odentest_Probe_clockByFrames(JNIEnv*, jclass) {
+    static int target;
+    engine::Clock::setOffset(0);
+    engine::Clock::setFixed(1767225600);
+    engine::Director::getInstance()->getScheduler()->scheduleUpdate(
+        &target, std::numeric_limits<int>::min(), false, [](float dt) { engine::Clock::advance(dt); });
 }
 
 // The wall clock moves on, as while the phone sleeps between frames.

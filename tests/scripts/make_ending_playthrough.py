@@ -9,8 +9,10 @@ taps that take the bills and close the announcements. Balloons of one guest
 bring at most one new text at a time, so short absences give the most new
 texts; the regular levels rise with every balloon collected. After ROUNDS
 rounds (found by running the generated script with --probe) the new
-employee's last text has been collected and her ending has rolled; the taps
-of a later round close it once rolled to its end. Her profile replays it.
+employee's last text has been collected and his ending has rolled; the taps
+of the last round close it once rolled to its end. His profile replays it.
+The script plays on the virtual clock headless and in a window alike, so the
+rounds are exactly those a headless probe finds.
 
     tests/scripts/make_ending_playthrough.py            # writes the script
     tests/scripts/make_ending_playthrough.py --probe N  # N rounds, a dump after each
@@ -20,10 +22,9 @@ of a later round close it once rolled to its end. Her profile replays it.
 import argparse
 import os
 
-ROUNDS = 165          # the ending shows from round 114 and, rolled to its end, is closed by
-                      # a round's taps in round 131 headless; the margin is for a window
-                      # run, whose real-time frames play a little differently
-ENDING_SHOT_ROUND = 120   # the ending mid-roll, headless
+ROUNDS = 132          # the ending shows from round 114 and, rolled to its end, is
+                      # closed by the taps of round 131, the last
+ENDING_SHOT_ROUND = 120   # the ending mid-roll
 AWAY = 40             # seconds of each absence: four balloons of a guest
 RESTOCK_EVERY = 200   # rounds between purchases (8000 s, inside the pot's 10800 s)
 CHECKOUT_SHOT_ROUND = 6   # a bill is up in this round
@@ -114,7 +115,7 @@ def round_(out, n, probe=False):
 def ending(out):
     out += [
         "",
-        "# The new employee's last text brought her ending; it has rolled and closed.",
+        "# The new employee's last text brought his ending; it has rolled and closed.",
         "expect endingsOpen == 1",
         "expect endingShown == false",
         "expect textsCollected >= 40",
@@ -147,7 +148,7 @@ def tour(out):
         "wait 1",
         "expect currentMenu == 4",
         "shot profile.png",
-        "tap 172 -264                  # her ending again, from the profile",
+        "tap 172 -264                  # his ending again, from the profile",
         "wait 2",
         "expect endingShown == true",
         "shot ending-replay.png",

@@ -6,7 +6,8 @@
 //       return engine::runApplication(app, engine::parseRunOptions(argc, argv));
 //   }
 //
-// Windowed: frames in real time at the director's animation interval; mouse and
+// Windowed: frames in real time at the director's animation interval (or, with
+// fixedFrame, a fixed step each, as fast as they are drawn); mouse and
 // fingers become touches, Esc and Backspace the back key, minimise and restore
 // the background and foreground callbacks, F11 full screen (letterboxed);
 // closing the window, SIGINT and SIGTERM call the quit handler. Headless: N frames of 1/60 s with no display,
@@ -37,6 +38,12 @@ struct RunOptions {
     bool fullscreen = false;
     // Called before each frame the window loop runs (input, scripted steps).
     std::function<void()> frameHook;
+    // Window only. Above 0: every frame moves the game on by exactly this many
+    // seconds however long it took, and is shown as soon as it is drawn (no
+    // wait for the display), so a script plays as it does headless. `paced`
+    // keeps those frames to 60 a second for someone watching.
+    float fixedFrame = 0;
+    bool paced = false;
     // Called once as the window closes, with its last windowed place and size.
     std::function<void(int x, int y, int width, int height, bool fullscreen)> onWindowClosing;
 

@@ -26,6 +26,7 @@ bool detail::directorAlive() {
 // scene from it over the second half. Touches are not delivered meanwhile.
 class TransitionFade : public Scene {
 public:
+    using Scene::init;
     bool init(float duration, Scene* in, const Color3B& color) {
         Scene::init();
         _duration = std::max(duration, 0.0f);

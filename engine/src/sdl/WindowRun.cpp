@@ -81,6 +81,8 @@ int runWindowed(Application& app, const RunOptions& o) {
     // environment (opengl, opengles2) still chooses another renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // Frames on a fixed step wait for nobody, the display included.
+    if (o.fixedFrame > 0) SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     const char* driver = SDL_getenv("SDL_VIDEODRIVER");
     bool asked = driver && *driver;
     auto set = [](const char* name) { return SDL_getenv(name) && *SDL_getenv(name); };
@@ -266,6 +268,13 @@ int runWindowed(Application& app, const RunOptions& o) {
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = double(now - last) / double(freq);
         double interval = d->getAnimationInterval();
+        if (o.fixedFrame > 0) {
+            if (o.paced && dt < 1.0 / 60) SDL_Delay(Uint32((1.0 / 60 - dt) * 1000));
+            last = SDL_GetPerformanceCounter();
+            if (d->isAnimating()) d->mainLoop(o.fixedFrame);
+            view = d->getOpenGLView();
+            continue;
+        }
         if (dt < interval) {
             // vsync may already pace us; sleep off what is left.
             SDL_Delay(Uint32((interval - dt) * 1000));

@@ -285,6 +285,8 @@ public class HostTest {
         check(Probe.logged("Kex ------ Java call C 1 faild!"), "a code before start-up");
         check(!Probe.rewardBonus(), "a code before start-up had an effect");
 
+        // Frames on the clock the game measures them by, however slow the machine.
+        Probe.clockByFrames();
         host = new Host(lib, 640, 1136, data);
         if (missingRun) {
             missing();

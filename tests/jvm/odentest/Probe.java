@@ -40,6 +40,8 @@ final class Probe {
     static native void fillPot();
     /** The pot's whole seconds left. */
     static native int potSeconds();
+    /** A clock that moves 1/60 s a frame and by advanceClock only. */
+    static native void clockByFrames();
     static native void advanceClock(double seconds);
     static native int balloons();
     static native int seated();

@@ -1,7 +1,5 @@
 #include "Script.h"
 
-#include "driver/SessionDriver.h"
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -231,17 +229,17 @@ Script loadScript(const std::string& path) {
     return parseScript(all.str(), path);
 }
 
-ScriptPlayer::ScriptPlayer(const Script& script, SessionDriver& driver, std::string name)
-    : _script(script), _driver(driver), _name(std::move(name)) {}
+ScriptPlayer::ScriptPlayer(const Script& script, ScriptTarget& target, std::string name)
+    : _script(script), _target(target), _name(std::move(name)) {}
 
 void ScriptPlayer::finish() {
     if (_finished) return;
     _finished = true;
-    if (!_driver.ended()) _driver.quit();
+    if (!_target.ended()) _target.quit();
 }
 
 bool ScriptPlayer::expect(const ScriptCommand& c) {
-    SessionState s = _driver.state();
+    SessionState s = _target.state();
     std::string json = toJson(s);
     auto fail = [&](const std::string& actual) {
         std::fprintf(stderr, "%s:%d: expect failed: %s %s %s (%s is %s)\n", _name.c_str(), c.line,
@@ -297,7 +295,7 @@ bool ScriptPlayer::expect(const ScriptCommand& c) {
 
 bool ScriptPlayer::next() {
     while (!_finished) {
-        if (_driver.ended()) {
+        if (_target.ended()) {
             _finished = true;
             return false;
         }
@@ -321,34 +319,34 @@ bool ScriptPlayer::next() {
             break;
         case ScriptCommand::TAP:
             if (_sub == 0)
-                _driver.touchBegan(float(n[0]), float(n[1]));
+                _target.touchBegan(float(n[0]), float(n[1]));
             else
-                _driver.touchEnded(float(n[0]), float(n[1]));
+                _target.touchEnded(float(n[0]), float(n[1]));
             break;
         case ScriptCommand::DRAG: {
             int moves = c.frames - 2;
             if (_sub == 0) {
-                _driver.touchBegan(float(n[0]), float(n[1]));
+                _target.touchBegan(float(n[0]), float(n[1]));
             } else if (_sub <= moves) {
                 double k = double(_sub) / moves;
-                _driver.touchMoved(float(n[0] + (n[2] - n[0]) * k), float(n[1] + (n[3] - n[1]) * k));
+                _target.touchMoved(float(n[0] + (n[2] - n[0]) * k), float(n[1] + (n[3] - n[1]) * k));
             } else {
-                _driver.touchEnded(float(n[2]), float(n[3]));
+                _target.touchEnded(float(n[2]), float(n[3]));
             }
             break;
         }
         case ScriptCommand::BACK:
-            _driver.backKey();
+            _target.backKey();
             break;
         case ScriptCommand::AWAY:
-            _driver.away(n[0]);
+            _target.away(n[0]);
             break;
         case ScriptCommand::CODE:
-            _driver.code(int(n[0]));
+            _target.code(int(n[0]));
             break;
         case ScriptCommand::SHOT: {
             std::string why;
-            if (!_driver.shot(c.text, &why)) {
+            if (!_target.shot(c.text, &why)) {
                 std::fprintf(stderr, "%s:%d: shot: %s\n", _name.c_str(), c.line, why.c_str());
                 _result = 1;
                 finish();
@@ -359,7 +357,7 @@ bool ScriptPlayer::next() {
         }
         case ScriptCommand::DUMP: {
             std::ofstream out(c.text, std::ios::binary | std::ios::trunc);
-            out << toJson(_driver.state());
+            out << toJson(_target.state());
             if (!out.flush()) {
                 std::fprintf(stderr, "%s:%d: dump: cannot write %s\n", _name.c_str(), c.line, c.text.c_str());
                 _result = 1;
