@@ -50,3 +50,15 @@ if command -v clang++ >/dev/null 2>&1; then
 else
   echo "== fuzz targets skipped: no clang"
 fi
+
+# The phone's other processors: the 32-bit x86 suite natively, under the
+# sanitizers, and the 64-bit ARM suite under qemu-user without the year-long
+# soak (scripts/cross.sh ARCH runs any in full). ODEN_CROSS=0 leaves them out.
+if [ "${ODEN_CROSS:-1}" != 0 ]; then
+  echo "== 32-bit x86 (i686)"
+  "$root/scripts/cross.sh" i686
+  echo "== 32-bit x86 under AddressSanitizer + UndefinedBehaviorSanitizer"
+  "$root/scripts/cross.sh" i686-asan
+  echo "== 64-bit ARM (aarch64) under qemu-user"
+  "$root/scripts/cross.sh" aarch64 -LE soak
+fi

@@ -131,7 +131,9 @@ def main():
         ended = int(fields(blob)["lastRealTime"][0])
         reopen = os.path.join(tmp, "reopen.txt")
         with open(reopen, "w") as f:
-            f.write("wait 0.5\ndump loaded.json\nquit\n")
+            # Through the logo and the title into the stall, as a player returns.
+            f.write("wait 1.1\nexpect scene == \"title\"\nwait 2.2\ntap 0 0\nwait 1.7\n"
+                    "expect scene == \"game\"\ndump loaded.json\nquit\n")
         loaded = {}
         for reader, runner in builds:
             for writer, _ in builds:
