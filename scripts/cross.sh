@@ -80,6 +80,6 @@ built=$SECONDS
 ctest --preset "$target" -j "$jobs" "$@"
 echo "cross: $target built in $((built - start)) s, its suite ran in $((SECONDS - built)) s"
 
-if [ "$target" != i686-asan ] && [ -x "$root/build/oden-stall" ]; then
-  python3 "$root/tools/cross/records.py" "x86-64=$root/build" "$target=$root/build-$target"
+if [ -x "$root/build/oden-stall" ]; then
+  python3 "$root/tools/cross/records.py" "x86-64=$root/build" "${target%-asan}=$root/build-$target"
 fi

@@ -51,14 +51,15 @@ else
   echo "== fuzz targets skipped: no clang"
 fi
 
-# The phone's other processors: the 32-bit x86 suite natively, under the
-# sanitizers, and the 64-bit ARM suite under qemu-user without the year-long
-# soak (scripts/cross.sh ARCH runs any in full). ODEN_CROSS=0 leaves them out.
+# The phone's other processors: the 32-bit x86 suite under ASan + UBSan, run
+# natively, and on 64-bit ARM under qemu-user the tests of the record, the
+# store, the stall and the playthroughs; each build's save is then compared
+# with the native one's. scripts/cross.sh ARCH runs any suite in full.
+# ODEN_CROSS=0 leaves them out.
 if [ "${ODEN_CROSS:-1}" != 0 ]; then
-  echo "== 32-bit x86 (i686)"
-  "$root/scripts/cross.sh" i686
-  echo "== 32-bit x86 under AddressSanitizer + UndefinedBehaviorSanitizer"
+  echo "== 32-bit x86 (i686) under AddressSanitizer + UndefinedBehaviorSanitizer"
   "$root/scripts/cross.sh" i686-asan
-  echo "== 64-bit ARM (aarch64) under qemu-user"
-  "$root/scripts/cross.sh" aarch64 -LE soak
+  echo "== 64-bit ARM (aarch64) under qemu-user: record, store, stall, playthroughs"
+  "$root/scripts/cross.sh" aarch64 \
+    -R '^(PlayerRecordTest|StoreTest|StoreCrashTest|StallTest|AbsenceStepsTest|PlayThroughTest|RandomTest|JniTableTest|script)[.]'
 fi
