@@ -71,4 +71,16 @@ if command -v clang++ >/dev/null 2>&1; then
 else
   echo "== fuzz targets skipped: no clang"
 fi
+# The phone's other processors: the 32-bit x86 suite under ASan + UBSan, run
+# natively, and on 64-bit ARM under qemu-user the tests of the record, the
+# store, the stall and the playthroughs; each build's save is then compared
+# with the native one's. scripts/cross.sh ARCH runs any suite in full.
+# ODEN_CROSS=0 leaves them out.
+if [ "${ODEN_CROSS:-1}" != 0 ]; then
+  phase "32-bit x86 (i686) under AddressSanitizer + UndefinedBehaviorSanitizer" \
+    "$root/scripts/cross.sh" i686-asan
+  phase "64-bit ARM (aarch64) under qemu-user: record, store, stall, playthroughs" \
+    "$root/scripts/cross.sh" aarch64 \
+    -R '^(PlayerRecordTest|StoreTest|StoreCrashTest|StallTest|AbsenceStepsTest|PlayThroughTest|RandomTest|JniTableTest|script)[.]'
+fi
 echo "== all: $((SECONDS - started)) s"
