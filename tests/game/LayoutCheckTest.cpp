@@ -11,11 +11,14 @@
 #include "Script.h"
 #include "SessionDriver.h"
 
+#include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
+#include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,15 +27,13 @@ using namespace engine;
 
 namespace {
 
-const LayoutItem::Kind LABEL = LayoutItem::LABEL, MARK = LayoutItem::MARK, CONTROL = LayoutItem::CONTROL;
+const LayoutItem::Kind CONTROL = LayoutItem::CONTROL;
 
 // The offer's picture: its top edge 890 above the screen's bottom, its right edge on the
 // screen's right edge once slid in; drawn over everything at z 9999.
 const std::vector<AllowedOverlap> ALLOWED = {
     {"the up arrow at (288, 320) reaches below the offer's top edge (y 322 on a 1136-high screen)",
      IsAt(CONTROL, 288, 320), IsPicture("KexADBTN.png")},
-    {"the caution mark sits on the owner button's top-right corner, its place the button's size",
-     IsPicture("system/caution.png"), IsKind(CONTROL)},
 };
 
 std::set<Node*> balloonTeasers() {
@@ -160,6 +161,92 @@ TEST_F(TitleMarkTest, EveryOwnerLineTitleInTheOwnerList) {
     gm->SetMenu(GameMan::MENU_OYAJI);
     settle();
     EXPECT_EQ(expectMarksClear(gm->GetMenuContent(), gm->GetOwnerItems()), 32);
+}
+
+// The rules themselves, on nodes laid out by hand over the stall: what each finds.
+TEST_F(TitleMarkTest, TheCheckFindsEachKindOfFlaw) {
+    GameMan* gm = openStall();
+    auto label = [gm](float x, float y) {
+        Label* l = Label::createWithTTF(gm->GetCommonFontAtlas(), "标题文字", TextHAlignment::CENTER);
+        l->setPosition(x, y);
+        return l;
+    };
+    auto picture = [](const char* file, float x, float y) {
+        Sprite* s = Sprite::create(file);
+        s->setPosition(x, y);
+        return s;
+    };
+    auto button = [](float x, float y) {
+        ControlButton* b = ControlButton::create(Scale9Sprite::create("system/btn07_01.png"));
+        b->setPosition(x, y);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::function<std::vector<Node*>()> nodes; // in drawing order
+        bool allowed;
+        size_t flaws;
+    } cases[] = {
+        {"a title under a mark",
+         [&] {
+             return std::vector<Node*>{label(0, 0), picture("system/new.png", -40, 0)};
+         },
+         false, 1},
+        {"a title beside a mark",
+         [&] {
+             return std::vector<Node*>{label(0, 0), picture("system/new.png", -120, 0)};
+         },
+         false, 0},
+        {"two titles on each other",
+         [&] {
+             return std::vector<Node*>{label(0, 0), label(30, 10)};
+         },
+         false, 1},
+        {"a title on a button",
+         [&] {
+             return std::vector<Node*>{button(0, 0), label(0, 20)};
+         },
+         false, 1},
+        {"two buttons on each other",
+         [&] {
+             return std::vector<Node*>{button(0, 0), button(60, 0)};
+         },
+         false, 2},
+        {"a button half off the screen", [&] { return std::vector<Node*>{button(330, 0)}; }, false, 1},
+        {"all of it under a panel drawn later",
+         [&] {
+             return std::vector<Node*>{label(0, 0), picture("system/new.png", -40, 0), button(0, 0),
+                                       picture("window/win07_01.png", 0, 0)};
+         },
+         false, 0},
+        {"the up arrow under the offer",
+         [&] {
+             return std::vector<Node*>{button(288, 320), picture("KexADBTN.png", 256, 272)};
+         },
+         false, 2},
+        {"the up arrow under the offer, allowed",
+         [&] {
+             return std::vector<Node*>{button(288, 320), picture("KexADBTN.png", 256, 272)};
+         },
+         true, 0},
+    };
+    // Over an opaque backdrop, so the stall beneath is not on the screen.
+    Node* top = Node::create();
+    _layer->addChild(top, 100000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        top->removeAllChildren();
+        top->addChild(picture("bg/bg03_01.png", 0, 0));
+        for (Node* n : c.nodes())
+            top->addChild(n);
+        LayoutCheck check(top);
+        std::vector<std::string> flaws = check.Flaws(c.allowed ? ALLOWED : std::vector<AllowedOverlap>{});
+        std::string all;
+        for (const std::string& f : flaws)
+            all += f + "\n";
+        EXPECT_EQ(flaws.size(), c.flaws) << all;
+    }
+    top->removeFromParent();
 }
 
 } // namespace
