@@ -109,7 +109,7 @@ TEST_F(LayoutCheckTest, EveryScreenOfThePlaythroughs) {
 
 // Every title of a list row with its "new" mark: the mark on the row's plate stays
 // clear of the title centred on it, in the profile's tabs and in the owner's list.
-class TitleMarkTest : public MenuViewFixture {
+class MenuLayoutTest : public MenuViewFixture {
 protected:
     // Rows of `list`: each item's mark against the title at the item's height.
     int expectMarksClear(Node* list, const std::vector<Sprite*>& items) {
@@ -132,7 +132,7 @@ protected:
     }
 };
 
-TEST_F(TitleMarkTest, EveryStoryTitleInTheProfileTabs) {
+TEST_F(MenuLayoutTest, EveryStoryTitleInTheProfileTabs) {
     GameMan* gm = openStall();
     int titles = 0, checked = 0;
     for (int g = 0; g < 12; ++g) {
@@ -154,7 +154,7 @@ TEST_F(TitleMarkTest, EveryStoryTitleInTheProfileTabs) {
     EXPECT_EQ(titles, 283);
 }
 
-TEST_F(TitleMarkTest, EveryOwnerLineTitleInTheOwnerList) {
+TEST_F(MenuLayoutTest, EveryOwnerLineTitleInTheOwnerList) {
     GameMan* gm = openStall();
     for (const BalloonData* d : gm->GetOwnerEntries())
         collect(d->id);
@@ -164,7 +164,7 @@ TEST_F(TitleMarkTest, EveryOwnerLineTitleInTheOwnerList) {
 }
 
 // The rules themselves, on nodes laid out by hand over the stall: what each finds.
-TEST_F(TitleMarkTest, TheCheckFindsEachKindOfFlaw) {
+TEST_F(MenuLayoutTest, TheCheckFindsEachKindOfFlaw) {
     GameMan* gm = openStall();
     auto label = [gm](float x, float y) {
         Label* l = Label::createWithTTF(gm->GetCommonFontAtlas(), "标题文字", TextHAlignment::CENTER);
