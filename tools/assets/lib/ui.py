@@ -322,20 +322,22 @@ def meter():
 @picture("system/message.png")
 def message_box():
     # Centred on the screen with the question on its centre line; the yes and no buttons
-    # (200 x 80 at y -180, so y -140..-220) sit inside its lower part, a lantern above.
-    w, h = 560, 520
+    # (200 x 80 at y -180, so y -140..-220) sit inside its lower part, a lantern above. The
+    # box runs from y 196 to -236: its top 44 rows are clear, below the offer button's
+    # bottom edge (y 222), which is drawn over everything.
+    w, h, top = 560, 480, 44
     p = Pic(w, h)
     c = p.ctx
-    rrect(c, 4, 8, w - 8, h - 12, 24)
+    rrect(c, 4, top + 4, w - 8, h - top - 8, 24)
     paint(c, fill=(0, 0, 0, 0.35))
-    rrect(c, 4, 4, w - 8, h - 12, 24)
-    paint(c, fill=vgrad(4, h - 8, [(0, "#2d3276"), (1, "#171a48")]), stroke="#e9b66a", lw=4)
-    rrect(c, 14, 14, w - 28, h - 32, 16)
+    rrect(c, 4, top, w - 8, h - top - 8, 24)
+    paint(c, fill=vgrad(top, h - 8, [(0, "#2d3276"), (1, "#171a48")]), stroke="#e9b66a", lw=4)
+    rrect(c, 14, top + 10, w - 28, h - top - 28, 16)
     paint(c, stroke=(1, 0.85, 0.6, 0.35), lw=2)
-    glow(c, w / 2, 130, 90, GLOW, 0.35)
-    icons.lantern(c, w / 2, 130, 100)
-    c.move_to(60, 318)
-    c.line_to(w - 60, 318)
+    glow(c, w / 2, 138, 80, GLOW, 0.35)
+    icons.lantern(c, w / 2, 138, 84)
+    c.move_to(60, 298)
+    c.line_to(w - 60, 298)
     paint(c, stroke=(1, 0.85, 0.6, 0.25), lw=2)
     return p
 
