@@ -205,6 +205,31 @@ std::vector<std::string> LayoutCheck::Flaws(const std::vector<AllowedOverlap>& a
             flaws.push_back(Describe(x) + " overlaps " + Describe(y));
         }
     }
+    // A text's plate (the small picture right under it) meets no picture beside it on the
+    // same parent, unless one holds the other: a title tag running over a guest's picture.
+    const float small = _screen.size.width * _screen.size.height / 4;
+    auto area = [](const Rect& r) { return r.size.width * r.size.height; };
+    for (const LayoutItem* label : shown) {
+        if (label->kind != LayoutItem::LABEL || label->drifting) continue;
+        const LayoutItem* plate = nullptr;
+        for (const LayoutItem& p : _items)
+            if (p.order < label->order && p.kind == LayoutItem::COVER && !p.hidden && !p.drifting &&
+                area(p.box) <= small && p.box.containsPoint(mid(label->box)) && dynamic_cast<Sprite*>(p.node))
+                plate = &p;
+        if (!plate) continue;
+        for (const LayoutItem& other : _items) {
+            if (&other == plate || other.order > label->order || other.kind != LayoutItem::COVER ||
+                other.hidden || other.drifting || other.node->getParent() != plate->node->getParent() ||
+                area(other.box) > small)
+                continue;
+            const Rect &a = plate->box, &b = other.box;
+            bool holds = (a.containsPoint(b.origin) && a.containsPoint(Vec2(b.getMaxX(), b.getMaxY()))) ||
+                         (b.containsPoint(a.origin) && b.containsPoint(Vec2(a.getMaxX(), a.getMaxY())));
+            if (Meet(a, b) && !holds && !isAllowed(*plate, other))
+                flaws.push_back("the plate of " + Describe(*label) + ", " + Describe(*plate) + ", overlaps " +
+                                Describe(other));
+        }
+    }
     // A control is touched where it is seen: on the screen, nothing drawn over its centre.
     for (const LayoutItem* c : shown) {
         if (c->kind != LayoutItem::CONTROL) continue;

@@ -7,9 +7,11 @@
 //   LayoutCheck check(scene);
 //   std::vector<std::string> flaws = check.Flaws(ALLOWED);
 //
-// A flaw is a label overlapping another label, a mark or a control; two
-// controls overlapping; a control that cannot be touched (its centre off the
-// screen, or under another control or mark). Allowed overlaps name both sides.
+// A flaw is a label overlapping another label, a mark or a control; a label's
+// plate (the small picture right under it) running over a picture beside it on
+// the same parent; two controls overlapping; a control that cannot be touched
+// (its centre off the screen, or under another control or mark). Allowed
+// overlaps name both sides.
 #pragma once
 
 #include "engine/Node.h"

@@ -36,12 +36,15 @@ const std::vector<AllowedOverlap> ALLOWED = {
      IsAt(CONTROL, 288, 320), IsPicture("KexADBTN.png")},
 };
 
+// Balloons and their teasers drift through the floating area, over and under everything.
 std::set<Node*> balloonTeasers() {
     std::set<Node*> teasers;
     if (!GameMan::IsAlive()) return teasers;
     if (BalloonMan* bm = GameMan::GetInstance()->GetBalloonMan())
-        for (Balloon* b : bm->GetBalloons())
+        for (Balloon* b : bm->GetBalloons()) {
             if (b->GetLabel()) teasers.insert(b->GetLabel());
+            if (b->GetSprite()) teasers.insert(b->GetSprite());
+        }
     return teasers;
 }
 
@@ -217,6 +220,18 @@ TEST_F(MenuLayoutTest, TheCheckFindsEachKindOfFlaw) {
          [&] {
              return std::vector<Node*>{label(0, 0), picture("system/new.png", -40, 0), button(0, 0),
                                        picture("window/win07_01.png", 0, 0)};
+         },
+         false, 0},
+        {"a title's tag over a picture beside it",
+         [&] {
+             return std::vector<Node*>{picture("window/guestbg.png", 60, 0),
+                                       picture("balloon/textindex00.png", -80, -20), label(-80, -20)};
+         },
+         false, 1},
+        {"a title's tag beside a picture",
+         [&] {
+             return std::vector<Node*>{picture("window/guestbg.png", 200, 0),
+                                       picture("balloon/textindex00.png", -80, -20), label(-80, -20)};
          },
          false, 0},
         {"the up arrow under the offer",
