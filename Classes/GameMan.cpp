@@ -2032,6 +2032,8 @@ FontWindow* GameMan::CreateTextPropertyWindow(int textId) {
     FontWindow* window = CreateGuestPropertyBaseWindow(text->GetGuest(), level, nullptr);
     if (engine::Sprite* icon = CreateTextIcon(text)) {
         icon->setPosition(-216, 72);
+        // The lists' plate, smaller: x -304..-128, off the screen's edge and left of the guest.
+        icon->setScale(176.0f / 232.0f);
         window->AddChild(icon, 3);
     }
     if (engine::Label* title = window->AddLabel(Balloon::GetTitle(textId), -296, 69, 4)) {

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -140,6 +141,29 @@ TEST_F(RenderTest, ScaledLetterboxClipsDrawingToTheViewport) {
     EXPECT_TRUE(near(pixelAt(160, 568), RED));
     EXPECT_TRUE(near(pixelAt(0, 568), RED));
     EXPECT_TRUE(near(pixelAt(160, barH + 5), BG));
+}
+
+TEST_F(RenderTest, FractionalLetterboxEdgesKeepThePictureOutOfTheBars) {
+    // Frames whose viewport edges fall between pixels: a picture wider than the design
+    // fills the viewport up to the edge pixel each side rounds to, and no further.
+    struct Frame {
+        int w, h;
+    } frames[] = {{1280, 1024}, {1280, 1400}, {1000, 1130}, {1280, 800}};
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(std::to_string(f.w) + "x" + std::to_string(f.h));
+        useFrame(f.w, f.h);
+        scene()->removeAllChildren();
+        Sprite* s = Sprite::createWithTexture(solid(2000, 1000, RED));
+        s->setPosition(320, 568);
+        scene()->addChild(s);
+        render();
+        double width = 640.0 * f.h / 1136;
+        int left = int(std::lround((f.w - width) / 2)), right = int(std::lround((f.w + width) / 2));
+        EXPECT_TRUE(near(pixelAt(left - 1, f.h / 2), BLACK));
+        EXPECT_TRUE(near(pixelAt(left, f.h / 2), RED));
+        EXPECT_TRUE(near(pixelAt(right - 1, f.h / 2), RED));
+        EXPECT_TRUE(near(pixelAt(right, f.h / 2), BLACK));
+    }
 }
 
 TEST_F(RenderTest, ReadBackRowsAreBottomUp) {

@@ -99,8 +99,8 @@ TEST_F(KexTest, ButtonLeftAloneShowsTwoMinutesThenRestartsTheCooldown) {
 
 TEST_F(KexTest, TapWhileSlidingInOpensTheLayerAndSendsTheButtonBack) {
     enterWith(3, -400);
-    untilOffer(5);
-    seconds(0.5);
+    // Part way in, however wide the picture and however long the entry took.
+    until([this] { return offerButton() && offerButton()->GetTravelled() > 20; }, 5);
     KexADVideoBTN* button = offerButton();
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->IsSlidingIn());

@@ -203,22 +203,27 @@ TEST_F(OwnerMenuTest, TheReplyPanelHoldsItsTextOnScreen) {
         ASSERT_NE(window, nullptr);
         Label* reply = nullptr;
         Sprite* owner = nullptr;
+        Sprite* panel = nullptr;
         ControlButton* close = nullptr;
         for (Node* c : window->GetRoot()->getChildren()) {
             if (auto* l = dynamic_cast<Label*>(c))
                 if (l->getPositionY() < -176 && l->getPositionY() > -384) reply = l;
-            if (auto* s = dynamic_cast<Sprite*>(c))
+            if (auto* s = dynamic_cast<Sprite*>(c)) {
                 if (s->getAnchorPoint() == Vec2(1, 0)) owner = s;
+                if (s->getAnchorPoint() == Vec2(0.5f, 0)) panel = s;
+            }
             if (auto* b = dynamic_cast<ControlButton*>(c)) close = b;
         }
         ASSERT_NE(reply, nullptr) << k;
         ASSERT_NE(owner, nullptr) << k;
         ASSERT_NE(close, nullptr) << k;
+        ASSERT_NE(panel, nullptr) << k;
         Rect text = reply->getBoundingBox();
         EXPECT_GE(text.getMinX(), -300) << k;
         EXPECT_LE(text.getMaxX(), owner->getBoundingBox().getMinX()) << k;
         EXPECT_GE(text.getMinY(), close->getBoundingBox().getMaxY()) << k;
-        EXPECT_LE(text.getMaxY(), -176 - 10) << k;
+        // Inside the panel's frame.
+        EXPECT_LE(text.getMaxY(), panel->getBoundingBox().getMaxY() - 10) << k;
         gm->OnBackKey();
         gm->OnBackKey();
         step(1.0f / 60, 40);

@@ -266,8 +266,10 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     // The letterbox viewport in pixels; drawing is clipped to it.
     const Size& d = view->getDesignResolutionSize();
     Vec2 p0 = _toPixels.apply(Vec2(0, d.height)), p1 = _toPixels.apply(Vec2(d.width, 0));
-    SDL_Rect clip{int(std::lround(p0.x)), int(std::lround(p0.y)), int(std::lround(p1.x - p0.x)),
-                  int(std::lround(p1.y - p0.y))};
+    // Each edge rounded on its own: a width rounded apart may take in one more column than
+    // the frame covers, where a picture running past the design's edge would show.
+    int x0 = int(std::lround(p0.x)), y0 = int(std::lround(p0.y));
+    SDL_Rect clip{x0, y0, int(std::lround(p1.x)) - x0, int(std::lround(p1.y)) - y0};
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, 255);
     SDL_RenderFillRect(_renderer, &clip);

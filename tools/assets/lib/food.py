@@ -366,9 +366,10 @@ def card(c, i, x, y, selected):
     paint(c, fill="#c0501e" if selected else "#7a726a")
     text(c, price_text(i), w / 2, 187, 20, color=CREAM, max_width=w - 56)
     if selected:
-        c.arc(w - 24, 24, 16, 0, 2 * math.pi)
+        # the tick on the left: the third card's right corner lies under the offer button
+        c.arc(24, 24, 16, 0, 2 * math.pi)
         paint(c, fill="#e0562a", stroke="#5a1a08", lw=2.5)
-        poly(c, [(w - 32, 24), (w - 26, 31), (w - 15, 17)], close=False)
+        poly(c, [(16, 24), (22, 31), (33, 17)], close=False)
         paint(c, stroke=CREAM, lw=4)
     c.restore()
 

@@ -153,25 +153,23 @@ def _vignette(c, idx, x, y, w, h):
 
 
 def help_page(i):
-    """A card 600 x 640 at the screen centre: it keeps clear of the menu banner (y 304..368)
-    and the back button (y -342..-414), which stay usable while the help is open."""
+    """The card of the settings panel, at its place (600 x 620 at y -22, so y 288..-332): the
+    help opened from the settings lines up with the panel under it, and keeps clear of the
+    menu banner (y 304..368) and the back button (y -342..-414). Centred on the screen, so
+    664 high with the card 44 px down. No page dots and no back arrow: the help's own
+    controls are the menus' arrows and back button."""
+    from lib import ui
     title, body = help_pages(report=(i == 0))[i]
-    w, h = 600, 640
+    w, h, top = 600, 664, 44
     p = Pic(w, h)
     c = p.ctx
-    rrect(c, 4, 8, w - 8, h - 10, 28)
-    paint(c, fill=(0, 0, 0, 0.35))
-    rrect(c, 4, 4, w - 8, h - 10, 28)
-    paint(c, fill=vgrad(0, h, [(0, "#fff9ec"), (1, "#f2e0bc")]), stroke="#e9b66a", lw=4)
-    rrect(c, 40, 18, w - 80, 56, 28)
-    paint(c, fill=vgrad(18, 74, [(0, "#e2563c"), (1, "#b3301f")]), stroke="#6e1a10", lw=3)
-    text(c, title, w / 2, 45, 30, color=CREAM, outline="#6e1a10", ow=2.5, max_width=w - 120)
-    vignette(c, i, 30, 86, w - 60, 180)
-    text(c, body, 44, 274, 24, color="#3a2414", anchor="topleft", width=w - 88, spacing=4, max_height=318)
-    for k in range(5):
-        c.arc(w / 2 - 64 + 32 * k, 612, 7 if k == i else 5, 0, 2 * math.pi)
-        paint(c, fill="#e0562a" if k == i else (0.55, 0.4, 0.25, 0.4))
-    icons.arrow(c, w - 44, 612, 22, "#e0562a", "#6e1a10", left=True)
+    c.set_source_surface(ui.paper_panel(w, h - top).surface, 0, top)
+    c.paint()
+    rrect(c, 40, top + 18, w - 80, 56, 28)
+    paint(c, fill=vgrad(top + 18, top + 74, [(0, "#e2563c"), (1, "#b3301f")]), stroke="#6e1a10", lw=3)
+    text(c, title, w / 2, top + 45, 30, color=CREAM, outline="#6e1a10", ow=2.5, max_width=w - 120)
+    vignette(c, i, 30, top + 86, w - 60, 180)
+    text(c, body, 44, top + 276, 24, color="#3a2414", anchor="topleft", width=w - 88, spacing=4, max_height=316)
     return p
 
 
@@ -181,18 +179,63 @@ for _i in range(5):
 
 # ---------------------------------------------------------------- credits
 
+def credit_blocks(body):
+    """The credits as the writer lays them out: a heading, then each role on its own line
+    followed by its name (a line in full-width brackets is a note to the name before it);
+    the last pair is the closing words."""
+    lines = [l.strip() for l in body.split("\n") if l.strip()]
+    heading, rest = (lines[0], lines[1:]) if lines else ("", [])
+    blocks = []
+    for line in rest:
+        if line.startswith("（") and blocks and blocks[-1][1]:
+            blocks[-1][2].append(line)
+        elif blocks and not blocks[-1][1]:
+            blocks[-1][1] = line
+        else:
+            blocks.append([line, "", []])
+    return heading, blocks
+
+
 def credits():
-    body = read_text("credits.txt") or "制作人员\n\n感谢游玩。"
+    body = read_text("credits.txt") or "制作人员\n感谢游玩\n今晚，小摊也开着。"
     p = Pic(W, H)
     c = p.ctx
     scenes.sky(c, 0, H, "credits-sky", 160)
     scenes.moon(c, 520, 130, 40)
     glow(c, 320, H, 500, GLOW, 0.35)
-    rrect(c, 40, 200, W - 80, 760, 28)
+    rrect(c, 40, 200, W - 80, 800, 28)
     paint(c, fill=(0.05, 0.04, 0.15, 0.55), stroke=(0.91, 0.71, 0.42, 0.8), lw=3)
     icons.lantern(c, 320, 150, 90)
-    text(c, body, W / 2, 580, 28, color="#fff1c8", width=W - 140, spacing=12, max_height=720)
-    text(c, "轻触画面返回", W / 2, 1030, 24, color=(1, 0.95, 0.85, 0.8))
+    heading, blocks = credit_blocks(body)
+    closing = blocks.pop() if len(blocks) > 1 else None
+    # roles small and gold over their names, large and light: who did what reads at a glance
+    ROLE, NAME, NOTE, GAP = 22, 30, 20, 22
+    y = 232
+    text(c, heading, W / 2, y, 40, color="#ffd98a", outline="#14163d", ow=3, anchor="top")
+    y += 56
+    c.move_to(200, y)
+    c.line_to(W - 200, y)
+    paint(c, stroke=(0.91, 0.71, 0.42, 0.6), lw=2)
+    y += GAP
+    for role, name, notes in blocks:
+        text(c, role, W / 2, y, ROLE, color="#e9b66a", anchor="top", max_width=W - 160)
+        y += ROLE + 12
+        if name:
+            text(c, name, W / 2, y, NAME, color="#fff6e0", anchor="top", max_width=W - 140)
+            y += NAME + 14
+        for note in notes:
+            text(c, note, W / 2, y, NOTE, color=(1, 0.95, 0.85, 0.75), anchor="top", max_width=W - 140)
+            y += NOTE + 10
+        y += GAP
+    if closing:
+        star(c, W / 2, y + 6, 10, 4.2)
+        paint(c, fill="#ffd98a")
+        y += 26
+        text(c, closing[0], W / 2, y, 30, color="#ffd98a", anchor="top", max_width=W - 140)
+        y += 44
+        if closing[1]:
+            text(c, closing[1], W / 2, y, 24, color=(1, 0.95, 0.85, 0.85), anchor="top", max_width=W - 140)
+    text(c, "轻触画面返回", W / 2, 1050, 24, color=(1, 0.95, 0.85, 0.8))
     return p
 
 

@@ -343,23 +343,35 @@ def seigaiha(c, x0, y0, x1, y1, r, color):
                 c.stroke()
 
 
+# The paper board the menus lay their cards on: across the whole width (its side rims just
+# off the screen), y 444..-486. The windows and panels stacked over a menu draw the same
+# board at the same place, and over a menu they cover its banner and back button whole.
+BOARD = (-4, 124, W + 8, 930)
+
+
+def menu_board(c, dy=0):
+    """The board as the menu backdrop has it, moved up by -dy (a picture centred elsewhere)."""
+    x, y, w, h = BOARD
+    y += dy
+    rrect(c, x, y + 8, w, h, 24)
+    paint(c, fill=(0, 0, 0, 0.3))
+    rrect(c, x, y, w, h, 24)
+    paint(c, fill=vgrad(y, y + h, [(0, "#fbf1dc"), (1, "#efd9b0")]), stroke="#e9b66a", lw=4)
+    rnd = seeded("paper")
+    for _ in range(260):
+        px, py = rnd.uniform(x + 16, x + w - 16), rnd.uniform(y + 12, y + h - 14)
+        c.move_to(px, py)
+        c.line_to(px + rnd.uniform(-6, 6), py + rnd.uniform(-2, 2))
+        paint(c, stroke=(0.6, 0.45, 0.25, 0.12), lw=1.2)
+
+
 def menu_back():
     p = Pic(W, H)
     c = p.ctx
     c.set_source(vgrad(0, H, [(0, "#1d2062"), (1, "#2c2f78")]))
     c.paint()
     seigaiha(c, 0, 0, W, H, 36, (1, 1, 1, 0.05))
-    # the paper board the menus lay their cards on
-    rrect(c, 12, 132, W - 24, 930, 24)
-    paint(c, fill=(0, 0, 0, 0.3))
-    rrect(c, 12, 124, W - 24, 930, 24)
-    paint(c, fill=vgrad(124, 1054, [(0, "#fbf1dc"), (1, "#efd9b0")]), stroke="#e9b66a", lw=4)
-    rnd = seeded("paper")
-    for _ in range(260):
-        x, y = rnd.uniform(24, W - 24), rnd.uniform(136, 1040)
-        c.move_to(x, y)
-        c.line_to(x + rnd.uniform(-6, 6), y + rnd.uniform(-2, 2))
-        paint(c, stroke=(0.6, 0.45, 0.25, 0.12), lw=1.2)
+    menu_board(c)
     return p
 
 

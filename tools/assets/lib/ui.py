@@ -195,11 +195,13 @@ def coin():
 
 @picture("system/new.png")
 def new_mark():
-    p = Pic(72, 36)
+    # Centred on a title plate's left edge it reaches 22 px in, short of the longest title
+    # (180 px) centred on the 232-wide plate, which starts 26 px in.
+    p = Pic(44, 30)
     c = p.ctx
-    rrect(c, 2, 3, 68, 30, 15)
-    paint(c, fill=vgrad(2, 34, [(0, "#ff6d4d"), (1, "#d42d1c")]), stroke="#5a0c06", lw=2.5)
-    text(c, caption("system/new.png", "NEW"), 36, 18, 20, color="#fff6d0", outline="#5a0c06", ow=1.5, max_width=60)
+    rrect(c, 2, 2, 40, 26, 13)
+    paint(c, fill=vgrad(2, 28, [(0, "#ff6d4d"), (1, "#d42d1c")]), stroke="#5a0c06", lw=2.5)
+    text(c, caption("system/new.png", "NEW"), 22, 15, 19, color="#fff6d0", outline="#5a0c06", ow=1.5, max_width=34)
     return p
 
 
@@ -265,8 +267,9 @@ def digits(order, cw, ch, size, fill, outline, ow=0.0):
     return p
 
 
-# money digits 1..9 then 0, 21 x 32; count digits 0..9, 16 x 28; about 2 px clear of the cell sides
-add("system/number01.png", lambda: digits([1, 2, 3, 4, 5, 6, 7, 8, 9, 0], 21, 32, 25, "#fff1b8", "#4a2308", 2.0))
+# money digits 1..9 then 0, 21 x 32, their ink (outline included) nearly the cell's width, so a
+# number reads as one word; count digits 0..9, 16 x 28, about 2 px clear of the cell sides
+add("system/number01.png", lambda: digits([1, 2, 3, 4, 5, 6, 7, 8, 9, 0], 21, 32, 31, "#fff1b8", "#4a2308", 1.6))
 add("system/number02.png", lambda: digits(list(range(10)), 16, 28, 24, "#4a2e1a", None))
 
 
@@ -318,14 +321,24 @@ def meter():
 
 @picture("system/message.png")
 def message_box():
-    p = Pic(520, 200)
+    # Centred on the screen with the question on its centre line; the yes and no buttons
+    # (200 x 80 at y -180, so y -140..-220) sit inside its lower part, a lantern above. The
+    # box runs from y 196 to -236: its top 44 rows are clear, below the offer button's
+    # bottom edge (y 222), which is drawn over everything.
+    w, h, top = 560, 480, 44
+    p = Pic(w, h)
     c = p.ctx
-    rrect(c, 4, 8, 512, 188, 24)
+    rrect(c, 4, top + 4, w - 8, h - top - 8, 24)
     paint(c, fill=(0, 0, 0, 0.35))
-    rrect(c, 4, 4, 512, 188, 24)
-    paint(c, fill=vgrad(4, 192, [(0, "#2d3276"), (1, "#171a48")]), stroke="#e9b66a", lw=4)
-    rrect(c, 14, 14, 492, 168, 16)
+    rrect(c, 4, top, w - 8, h - top - 8, 24)
+    paint(c, fill=vgrad(top, h - 8, [(0, "#2d3276"), (1, "#171a48")]), stroke="#e9b66a", lw=4)
+    rrect(c, 14, top + 10, w - 28, h - top - 28, 16)
     paint(c, stroke=(1, 0.85, 0.6, 0.35), lw=2)
+    glow(c, w / 2, 138, 80, GLOW, 0.35)
+    icons.lantern(c, w / 2, 138, 84)
+    c.move_to(60, 298)
+    c.line_to(w - 60, 298)
+    paint(c, stroke=(1, 0.85, 0.6, 0.25), lw=2)
     return p
 
 
@@ -380,13 +393,16 @@ def tail():
 
 @picture("window/win04.png")
 def bill_window():
-    p = Pic(600, 208)
+    # Under a reply (bottom edge at y -384) its top is at y -144: four lines of 38 from
+    # y -256 (y -180..-332) stay clear of the top border and of the close button (from -340).
+    w, h = 600, 240
+    p = Pic(w, h)
     c = p.ctx
-    rrect(c, 4, 8, 592, 196, 20)
+    rrect(c, 4, 8, w - 8, h - 12, 20)
     paint(c, fill=(0, 0, 0, 0.3))
-    rrect(c, 4, 4, 592, 196, 20)
-    paint(c, fill=vgrad(4, 200, [(0, "#fff8ea"), (1, "#f0dcb4")]), stroke="#5a3a22", lw=4)
-    rrect(c, 14, 14, 572, 176, 14)
+    rrect(c, 4, 4, w - 8, h - 12, 20)
+    paint(c, fill=vgrad(4, h - 8, [(0, "#fff8ea"), (1, "#f0dcb4")]), stroke="#5a3a22", lw=4)
+    rrect(c, 14, 14, w - 28, h - 32, 14)
     paint(c, stroke=(0.55, 0.36, 0.2, 0.5), lw=2)
     return p
 
@@ -406,25 +422,33 @@ def paper_panel(w, h, r=22, rim="#5a3a22", inner=True):
 
 @picture("window/win06.png")
 def property_window():
-    # Full width: the story tag at (-216, 72) runs to the left screen edge. No divider: the
-    # announcements move the contents down 80, so any fixed line would cross them.
-    return paper_panel(640, 860)
+    # The menus' own board, at its place (y 444..-486): over a menu or a profile the window
+    # lines up with the board beneath. Centred on the screen, so 972 high with the board's
+    # top 42 px down. No divider: the announcements move the contents down 80, so any
+    # fixed line would cross them.
+    from lib import scenes
+    p = Pic(640, 972)
+    scenes.menu_board(p.ctx, -82)
+    return p
 
 
 @picture("window/guestbg.png")
 def guest_backdrop():
-    p = Pic(300, 330)
+    # Around the 220-wide guest (x -110..110, y 78..408) and no wider: a text window's title
+    # tag at (-216, 72) ends at x -128, left of it.
+    w, h = 228, 336
+    p = Pic(w, h)
     c = p.ctx
-    rrect(c, 0, 0, 300, 330, 18)
+    rrect(c, 0, 0, w, h, 18)
     c.clip()
-    c.set_source(vgrad(0, 330, [(0, NIGHT0), (0.6, "#3a3a8a"), (1, "#8a5a7a")]))
+    c.set_source(vgrad(0, h, [(0, NIGHT0), (0.6, "#3a3a8a"), (1, "#8a5a7a")]))
     c.paint()
-    glow(c, 150, 300, 220, GLOW, 0.45)
+    glow(c, w / 2, h - 30, 180, GLOW, 0.45)
     # lanterns in the corners
-    for x in (36, 264):
-        icons.lantern(c, x, 56, 44)
+    for x in (30, w - 30):
+        icons.lantern(c, x, 56, 40)
     c.reset_clip()
-    rrect(c, 1.5, 1.5, 297, 327, 18)
+    rrect(c, 1.5, 1.5, w - 3, h - 3, 18)
     paint(c, stroke="#5a3a22", lw=3)
     return p
 
@@ -540,45 +564,44 @@ add("window/guestfrm01.png", lambda: guest_frame(False))
 
 
 # Profile panel: body (win07_01) and the frame drawn over the scrolling tab rows
-# (win07_02); the rows show through the hole x 10..610, y 372..804 (menu y 88..-344).
-HOLE = (10, 372, 600, 432)
+# (win07_02); the rows show through the hole x -300..300, y 88..-344. Both are the whole
+# menu backdrop with its board: the profile covers the list with its banner and back
+# button, and its board lines up with the list's.
+HOLE = (20, 480, 600, 432)
 
 
 @picture("window/win07_01.png")
 def profile_body():
-    p = paper_panel(620, 920, inner=False)
+    from lib import scenes
+    p = scenes.menu_back()
     c = p.ctx
     x, y, w, h = HOLE
     rrect(c, x, y, w, h, 8)
     paint(c, fill="#f7ead0")
-    for i in range(int(h / 82) + 2):
-        c.move_to(x + 20, y + 41 + 82 * i + 36)
-        c.line_to(x + w - 20, y + 41 + 82 * i + 36)
-        paint(c, stroke=(0.55, 0.36, 0.2, 0.15), lw=2)
     return p
 
 
 @picture("window/win07_02.png")
 def profile_frame():
-    p = Pic(620, 920)
+    from lib import scenes
+    p = Pic(640, 1136)
     c = p.ctx
+    c.set_source_surface(scenes.menu_back().surface, 0, 0)
+    c.paint()
     x, y, w, h = HOLE
-    c.set_fill_rule(1)  # even-odd: panel minus the hole
-    rrect(c, 4, 4, 612, 910, 22)
+    c.set_operator(0)  # clear: the hole
     rrect(c, x, y, w, h, 8)
-    c.set_source(vgrad(0, 920, [(0, "#fff9ec"), (1, "#f2e0bc")]))
     c.fill()
-    c.set_fill_rule(0)
-    rrect(c, 4, 4, 612, 910, 22)
-    paint(c, stroke="#5a3a22", lw=4)
+    c.set_operator(2)  # over
     rrect(c, x, y, w, h, 8)
     paint(c, stroke="#8a6a48", lw=3)
-    # name plate behind the name label (menu (144, 352) -> (454, 116))
-    rrect(c, 330, 90, 248, 52, 26)
+    # name plate behind the name label at (144, 352), clear of the offer button's top (y 322)
+    rrect(c, 340, 192, 248, 48, 24)
     paint(c, fill=(0.86, 0.27, 0.18, 0.14), stroke=(0.55, 0.3, 0.15, 0.5), lw=2)
-    text(c, "喜欢的食材", 454, 162, 20, color="#8a5a32")
-    # the portrait sits at (-144, 272) -> (166, 188); a frame for it
-    rrect(c, 26, 64, 280, 248, 12)
+    # over the two favourites at (76, 220) and (204, 220); it ends at x 187, left of the offer
+    text(c, "喜欢的食材", 460, 270, 18, color="#8a5a32", max_width=92)
+    # the portrait sits at (-144, 272); a frame for it
+    rrect(c, 36, 172, 280, 248, 12)
     paint(c, stroke="#5a3a22", lw=3)
     return p
 
@@ -590,21 +613,23 @@ BALLOON_RIMS = ["#7a6a5a", "#b04a66", "#3a6aa8", "#a8801a", "#4a8a3a", "#6a4aa8"
 
 
 def text_plate(i):
-    # 208 wide: at (-216, 72) in the text window its left end stays on screen. The titles (up to
-    # 180 px) sit centred on it in the lists and 24 px in within the text window, so the tag
-    # carries no mark under them: the balloon colour alone tells the kind.
-    p = Pic(208, 64)
+    # 232 wide: a title (up to 180 px) centred on it in the lists starts 26 px in, clear of the
+    # "new" mark centred on the plate's left edge (22 px in). The text window shows it smaller
+    # (x -304..-128 at (-216, 72)), 16 px in from the screen's edge. The tag carries no mark under the title:
+    # the balloon colour alone tells the kind.
+    w = 232
+    p = Pic(w, 64)
     c = p.ctx
     fill, rim = BALLOON_COLOURS[i], BALLOON_RIMS[i]
-    rrect(c, 2, 6, 204, 56, 14)
+    rrect(c, 2, 6, w - 4, 56, 14)
     paint(c, fill=(0, 0, 0, 0.2))
-    rrect(c, 2, 3, 204, 56, 14)
+    rrect(c, 2, 3, w - 4, 56, 14)
     paint(c, fill=vgrad(3, 59, [(0, mix(fill, "#ffffff", 0.35)), (1, fill)]), stroke=rim, lw=3)
-    rrect(c, 12, 7, 184, 14, 7)
+    rrect(c, 12, 7, w - 24, 14, 7)
     paint(c, fill=(1, 1, 1, 0.28))
     if i == 6:
         # the rare kind: a light gold band just inside the rim
-        rrect(c, 5.5, 6.5, 197, 49, 10.5)
+        rrect(c, 5.5, 6.5, w - 11, 49, 10.5)
         paint(c, stroke="#ffe27a", lw=3)
     return p
 
@@ -665,8 +690,11 @@ add("system/eff01_04.png", lambda: effect_banner("常客等级提升！", "#d88a
 
 @picture("KexADBTN.png")
 def reward_button():
-    p = Pic(160, 120)
+    # 128 x 100: once slid in it covers x 192..320, y 222..322 of a 1136-high screen, which
+    # everything drawn under it keeps clear of where it can
+    p = Pic(128, 100)
     c = p.ctx
+    c.scale(128 / 160, 100 / 120)
     c.move_to(160, 6)
     c.line_to(30, 6)
     c.arc_negative(30, 36, 30, -math.pi / 2, math.pi)
@@ -721,9 +749,14 @@ def see_through(p, alpha=BALLOON_ALPHA):
     return out
 
 
+# 128 wide: a balloon's centre drifts to x -256..256, so the picture stays on the screen.
+# The teasers (size 20, up to six characters, 120 px) fill its width.
+BALLOON_W = 128
+
+
 def balloon(i):
-    """Balloon i floats with the snippet's teaser (size 20, up to 8 characters) on it."""
-    p = Pic(184, 96)
+    """Balloon i floats with the snippet's teaser on it."""
+    p = Pic(BALLOON_W, 96)
     c = p.ctx
     fill, rim = BALLOON_COLOURS[i], BALLOON_RIMS[i]
 
@@ -732,14 +765,14 @@ def balloon(i):
         # tail hangs below it, inside the picture
         return 48 + (v - 42) * 0.9
 
-    pts = [(92, 6), (150, 10), (178, 40), (160, 72), (112, 78), (96, 92), (90, 78), (36, 74), (6, 44), (30, 12)]
+    pts = [(64, 6), (112, 9), (126, 40), (114, 72), (78, 78), (67, 92), (62, 78), (16, 74), (2, 44), (14, 11)]
     from lib.canvas import smooth
     smooth(c, [(x, y(v)) for x, v in pts], tension=0.55)
     paint(c, fill=vgrad(0, 96, [(0, mix(fill, "#ffffff", 0.45)), (1, fill)]), stroke=rim, lw=3.5)
-    ellipse(c, 54, y(24), 26, 7)
+    ellipse(c, 38, y(24), 20, 7)
     paint(c, fill=(1, 1, 1, 0.55))
     if i == 6:
-        for x, v in ((22, 22), (166, 70)):
+        for x, v in ((12, 18), (118, 72)):
             star(c, x, y(v), 9, 3.8, 4)
             paint(c, fill="#fff3a0", stroke=rim, lw=1.5)
     return see_through(p)
@@ -752,25 +785,25 @@ for _i in range(7):
 @picture("balloon/balloonxx.png")
 def spoiled_balloon():
     # gone stale: grey, sagging, with a dull stain and a fly
-    p = Pic(184, 96)
+    p = Pic(BALLOON_W, 96)
     c = p.ctx
     from lib.canvas import smooth
-    pts = [(92, 14), (148, 16), (176, 48), (158, 78), (112, 82), (98, 94), (88, 82), (36, 80), (8, 52), (30, 20)]
+    pts = [(64, 14), (108, 16), (126, 48), (112, 78), (80, 82), (68, 94), (60, 82), (18, 80), (2, 52), (16, 18)]
     smooth(c, pts, tension=0.55)
     paint(c, fill=vgrad(0, 96, [(0, "#b8b4a8"), (1, "#8e8a7e")]), stroke="#4e4a42", lw=3.5)
-    ellipse(c, 120, 56, 22, 10)
+    ellipse(c, 84, 56, 18, 10)
     paint(c, fill=(0.35, 0.4, 0.25, 0.35))
-    for x in (58, 92, 126):
+    for x in (36, 64, 92):
         c.move_to(x - 8, 46)
         c.curve_to(x - 4, 52, x + 4, 52, x + 8, 46)
         paint(c, stroke=(0.3, 0.28, 0.24, 0.6), lw=3)
     # the fly
-    ellipse(c, 160, 14, 5, 4)
+    ellipse(c, 112, 12, 5, 4)
     paint(c, fill="#2a2824")
     for sx in (-1, 1):
-        ellipse(c, 160 + sx * 5, 9, 5, 3)
+        ellipse(c, 112 + sx * 5, 7, 5, 3)
         paint(c, fill=(0.85, 0.9, 1, 0.7), stroke="#4e4a42", lw=1)
-    c.move_to(140, 24)
-    c.curve_to(146, 16, 150, 30, 154, 18)
+    c.move_to(92, 24)
+    c.curve_to(98, 16, 102, 30, 106, 18)
     paint(c, stroke=(0.3, 0.3, 0.3, 0.5), lw=1.2)
     return see_through(p)
