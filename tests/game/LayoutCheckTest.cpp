@@ -84,7 +84,8 @@ protected:
         config.dataDir = tempDir() + "/" + name;
         oden::SessionDriver driver(config);
         ASSERT_TRUE(driver.boot());
-        oden::ScriptPlayer player(script, driver, name);
+        oden::DriverTarget target(driver);
+        oden::ScriptPlayer player(script, target, name);
         size_t next = 0;
         long at = 0;
         auto checkShots = [&] {
