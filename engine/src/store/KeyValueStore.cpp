@@ -568,7 +568,8 @@ bool KeyValueStore::replaceDamaged(const std::string& why) {
     }
     finalize();
     std::string note;
-    Values values = chooseValues(&rows, note);
+    bool fromNothing = missing && source == "the damaged file";
+    Values values = chooseValues(fromNothing ? nullptr : &rows, note);
     if (!note.empty()) source = note;
 
     // The damaged copy is kept; an earlier one keeps its name, this one takes the next free one.
@@ -590,7 +591,10 @@ bool KeyValueStore::replaceDamaged(const std::string& why) {
     std::string where = missing         ? std::string("missing")
                         : aside.empty() ? "no copy kept"
                                         : "moved aside to " + aside;
-    if (ok) {
+    if (ok && missing) {
+        logTagged(TAG, "database %s is missing: made again, %zu values recovered (%s)", path.c_str(),
+                  values.size(), source.c_str());
+    } else if (ok) {
         logTagged(TAG, "damaged database %s (%s): %s, %zu values recovered (%s)", path.c_str(), why.c_str(),
                   where.c_str(), values.size(), source.c_str());
     } else {
