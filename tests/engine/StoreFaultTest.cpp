@@ -110,6 +110,7 @@ TEST_F(StoreFaultTest, DamageAnywhereGivesTheSaveBack) {
         // The newest that checks out; only a damaged newest generation costs the last save.
         EXPECT_EQ(heldSave(kv), std::string(c.name).find("newest") == std::string::npos ? 2 : 1);
         EXPECT_TRUE(logged(c.line)) << (logLines().empty() ? "" : logLines()[0]);
+        EXPECT_EQ(logLines().size(), 1u);
         save(kv, 3);
         EXPECT_TRUE(kv.flush());
         kv.close();

@@ -166,6 +166,7 @@ private:
     uint64_t _sequence = 0;
     bool _checkpointFirst = false;
     bool _lastFlushOnDisk = true;
+    bool _quietReads = false;
 };
 
 } // namespace engine

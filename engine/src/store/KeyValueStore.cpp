@@ -200,7 +200,10 @@ bool KeyValueStore::open(const std::string& path) {
     if (openFile(path, error, failure)) {
         if (wasEmpty && !anyGeneration)
             logTagged(TAG, "database %s was an empty file: starting empty", path.c_str());
+        // With generations to hold them against, odd rows are told by the one line below.
+        _quietReads = anyGeneration;
         Values fileValues = salvage();
+        _quietReads = false;
         std::string note;
         Values chosen = chooseValues(&fileValues, note);
         _committed = fileValues;
@@ -699,7 +702,8 @@ bool KeyValueStore::fetch(const char* key, Value& out, bool mayReplace) {
 bool KeyValueStore::readValue(sqlite3_stmt* s, const char* key, Value& out) {
     int64_t type = sqlite3_column_int64(s, 1);
     if (type != BOOL && type != INTEGER && type != DATA) {
-        logTagged(TAG, "\"%s\" is stored with an unknown type %lld: ignored", key, (long long)type);
+        if (!_quietReads)
+            logTagged(TAG, "\"%s\" is stored with an unknown type %lld: ignored", key, (long long)type);
         return false;
     }
     out.type = Type(type);
