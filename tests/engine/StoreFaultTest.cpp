@@ -81,6 +81,9 @@ TEST_F(StoreFaultTest, DamageAnywhereGivesTheSaveBack) {
     } cases[] = {
         // A lookup would fail on every start: no such column.
         {"the schema's column name", pokeText("type INTEGER", 0, 'x'), "damaged database"},
+        // "unsupported file format" at once, on every start.
+        {"the header's schema format number", [](auto& path) { storedamage::poke(path, 47, char(0xFB)); },
+         "damaged database"},
         // SQLite then opens the file for reading only, and every save fails.
         {"the header's write version", [](auto& path) { storedamage::poke(path, 18, char(0xFE)); },
          "can be read but not written"},

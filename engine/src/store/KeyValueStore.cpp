@@ -290,6 +290,11 @@ bool KeyValueStore::openFile(const std::string& path, std::string& error, Failur
     _device = uint64_t(st.st_dev);
     _inode = uint64_t(st.st_ino);
 
+    // A file that says it is a database and that SQLite then refuses (a format
+    // number it does not know, a schema it cannot parse) is damaged.
+    char magic[16] = {};
+    isDatabase = pread(_lockFd, magic, sizeof magic, 0) == ssize_t(sizeof magic) &&
+                 std::memcmp(magic, "SQLite format 3", sizeof magic) == 0;
     int rc = sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return fail(_db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc));
     sqlite3_extended_result_codes(_db, 1);
