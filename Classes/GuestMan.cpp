@@ -132,29 +132,21 @@ void GuestMan::Update(float dt) {
     const double interval = GUEST_APPEAR_INTERVAL;
     bool watch = g_settledShortcut && dt > 2 * interval;
     StepState before, after;
-    // The record after the step before: the full state is looked at only while it stands still.
-    PlayerRecordData last;
-    bool haveLast = false, stillRecord = false;
     double rest = dt;
-    while (rest > 0) {
+    // One step in so many is looked at whole: the look costs more than a step.
+    const long LOOK_EVERY = 1024;
+    for (long n = 1; rest > 0; ++n) {
         float step = float(std::min(rest, interval));
-        bool look = watch && stillRecord && rest > interval;
+        bool look = watch && n % LOOK_EVERY == 0 && rest > interval;
         if (look) state(before);
         UpdateImpl(step, context);
         ++g_steps;
         rest -= step;
-        if (!watch || rest < interval) continue;
-        if (look) {
+        if (look && rest >= interval) {
             state(after);
             // Settled: the whole minutes left change nothing; only the last, shorter step remains.
-            if (after == before) {
-                rest = std::fmod(rest, interval);
-                continue;
-            }
+            if (after == before) rest = std::fmod(rest, interval);
         }
-        stillRecord = haveLast && std::memcmp(&last, context.record, sizeof last) == 0;
-        std::memcpy(&last, context.record, sizeof last);
-        haveLast = true;
     }
 }
 
