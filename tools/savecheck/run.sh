@@ -14,8 +14,9 @@ check=$build/oden-savecheck
 mkdir -p "$work/store"
 
 python3 "$root/tests/scripts/make_ending_playthrough.py" --stop-after 27 -o "$work/play.txt"
-SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy "$build/oden-stall" --headless --seed 20240601 --clock 1767225600 \
-    --script "$work/play.txt" --data-dir "$work/store" >"$work/play.log" 2>&1
+# Its pictures land in the working directory.
+(cd "$work" && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy "$build/oden-stall" --headless --seed 20240601 \
+    --clock 1767225600 --script "$work/play.txt" --data-dir "$work/store" >"$work/play.log" 2>&1)
 
 "$check" "$work/store" "$work/all" all 3000
 
