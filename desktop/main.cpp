@@ -31,13 +31,14 @@ const long long EARLIEST_CLOCK = 1577836800LL;
 // Whether the last save with writes reached the disk; shown in the window title.
 bool g_savedOnDisk = true;
 
+void showSaveState(bool onDisk) {
+    if (onDisk != g_savedOnDisk)
+        engine::setWindowTitle(onDisk ? "Oden Stall" : "Oden Stall - the last save did not reach the disk");
+    g_savedOnDisk = onDisk;
+}
+
 void watchSaves() {
-    engine::KeyValueStore::setSaveObserver([](bool onDisk) {
-        if (onDisk != g_savedOnDisk)
-            engine::setWindowTitle(onDisk ? "Oden Stall"
-                                          : "Oden Stall - the last save did not reach the disk");
-        g_savedOnDisk = onDisk;
-    });
+    engine::KeyValueStore::setSaveObserver(showSaveState);
 }
 
 // The store closed (its last flush made); a run whose save never reached the disk is not a success.
@@ -213,6 +214,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "oden-stall: %s\n", driver.error().c_str());
         return 1;
     }
+    // A store that cannot be written at start shows so before the first save fails.
+    showSaveState(engine::KeyValueStore::getInstance()->lastFlushReachedDisk());
     oden::WindowPlace place = oden::loadWindowPlace();
     if (place.valid) {
         options.windowX = place.x;
