@@ -99,6 +99,7 @@ public:
     void PlayBGM(const char* file);
     // a..b-1; a >= b gives a.
     int Range(int a, int b);
+    const std::mt19937& GetRandomEngine() const { return randomEngine; }
     // [a, b)
     float Range(float a, float b);
 

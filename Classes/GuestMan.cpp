@@ -1,12 +1,18 @@
 #include "GuestMan.h"
 
+#include "BalloonMan.h"
 #include "GameMan.h"
 #include "Guest.h"
+#include "Kexmanager.h"
 #include "PlayerRecord.h"
 
 #include "engine/Log.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 
 using namespace engine;
 
@@ -62,15 +68,85 @@ void GuestMan::Destroy() {
     }
 }
 
+namespace {
+
+bool g_settledShortcut = true;
+long g_steps = 0;
+
+// Everything a one-minute step reads and writes: the record, the seats, the
+// balloons on screen, the reward passes and the random engine.
+struct StepState {
+    PlayerRecordData record;
+    float appearTimer = 0;
+    std::vector<int> recent;
+    const Guest* guests[3] = {};
+    int status[3] = {}, feel[3] = {};
+    std::vector<Balloon*> balloons;
+    bool rewardBonus = false;
+    int bonusCount = 0;
+    size_t requests = 0;
+    std::mt19937 random;
+
+    bool operator==(const StepState& o) const {
+        for (int j = 0; j < 3; ++j)
+            if (guests[j] != o.guests[j] || status[j] != o.status[j] || feel[j] != o.feel[j]) return false;
+        return appearTimer == o.appearTimer && recent == o.recent && balloons == o.balloons &&
+               rewardBonus == o.rewardBonus && bonusCount == o.bonusCount && requests == o.requests &&
+               std::memcmp(&record, &o.record, sizeof record) == 0 && random == o.random;
+    }
+};
+
+} // namespace
+
+void GuestMan::SetSettledShortcut(bool on) {
+    g_settledShortcut = on;
+}
+
+bool GuestMan::IsSettledShortcut() {
+    return g_settledShortcut;
+}
+
+long GuestMan::StepsRun() {
+    return g_steps;
+}
+
 void GuestMan::Update(float dt) {
     // Counted in double: in float, 60 s vanishes against an absence of decades
     // and the loop would never end.
     GuestStepContext context = GuestStepContext::Current();
+    auto state = [&](StepState& s) {
+        std::memcpy(&s.record, context.record, sizeof s.record);
+        s.appearTimer = _appearTimer;
+        s.recent = _recentGuests;
+        for (int j = 0; j < 3; ++j) {
+            s.guests[j] = _guests[j];
+            s.status[j] = _guests[j] ? _guests[j]->GetStatus() : -1;
+            s.feel[j] = _guests[j] ? _guests[j]->GetFeel() : -1;
+        }
+        s.balloons = context.balloons ? context.balloons->GetBalloons() : std::vector<Balloon*>();
+        s.rewardBonus = context.kex && context.kex->rewardBonus;
+        s.bonusCount = context.kex ? context.kex->bonusCount : 0;
+        s.requests = context.game->GetWindowRequests().size();
+        s.random = context.game->GetRandomEngine();
+    };
+    const double interval = GUEST_APPEAR_INTERVAL;
+    bool watch = g_settledShortcut && dt > 2 * interval;
+    StepState before, after;
     double rest = dt;
-    while (rest > 0) {
-        float step = float(std::min(rest, double(GUEST_APPEAR_INTERVAL)));
+    // One step in so many is looked at whole: the look costs more than a step.
+    const long LOOK_EVERY = 1024;
+    for (long n = 1; rest > 0; ++n) {
+        float step = float(std::min(rest, interval));
+        bool look = watch && n % LOOK_EVERY == 0 && rest > interval;
+        if (look) state(before);
         UpdateImpl(step, context);
+        ++g_steps;
         rest -= step;
+        if (look && rest >= interval) {
+            state(after);
+            // Settled: the whole minutes left change nothing; only the last, shorter step remains.
+            if (after == before) rest = std::fmod(rest, interval);
+        }
     }
 }
 

@@ -37,6 +37,15 @@ public:
     Guest* GetGuest(int seat) const { return _guests[seat]; }
     static const int* GetFavoriteFood(int g);
 
+    // Once a one-minute step of an absence leaves everything it reads as it was,
+    // every later one would too: the rest of the absence is then only its last,
+    // shorter step, with the same result bit for bit. On unless switched off
+    // (tests hold it against the step-by-step result).
+    static void SetSettledShortcut(bool on);
+    static bool IsSettledShortcut();
+    // One-minute steps run so far by every Update (a shortcut leaves out the settled ones).
+    static long StepsRun();
+
     const std::vector<int>& GetRecentGuests() const { return _recentGuests; }
     float GetAppearTimer() const { return _appearTimer; }
     void SetAppearTimer(float t) { _appearTimer = t; }

@@ -17,6 +17,8 @@ const char* const KEY_DATA = "savedata";
 const int MONEY_MAX = 999999999;
 // Far above anything play reaches, far enough below INT_MAX that counting on cannot overflow.
 const int COUNT_MAX = 999999999;
+// A text's count stops here.
+const int TEXT_COUNT_MAX = 9999;
 const float POT_FULL = 10800.0f;
 const int FOOD_MIN = 6;
 const int FOOD_MAX = 18;
@@ -78,14 +80,20 @@ void PlayerRecord::Load() {
     data.version = store->getIntegerForKey(KEY_VERSION, 0);
     engine::log("load version %d", data.version);
     std::vector<uint8_t> bytes;
-    if (data.version == 0) {
-        // No version beside a whole record of this format: the version entry was
-        // lost, not the game. A new game here would overwrite it at the first save.
+    if (data.version != VERSION) {
+        // A whole record of this format beside a version that is not its own: the
+        // version entry was lost or damaged, not the game. A new game here would
+        // overwrite it at the first save. A record of another format says so itself.
         bytes = store->getDataForKey(KEY_DATA);
         int32_t inner = 0;
         if (bytes.size() == sizeof(data)) std::memcpy(&inner, bytes.data(), sizeof(inner));
         if (inner == VERSION) {
-            engine::log("savedata: no version stored beside a whole record, loading the record");
+            if (data.version == 0)
+                engine::log("savedata: no version stored beside a whole record, loading the record");
+            else
+                engine::log(
+                    "savedata: version %d stored beside a whole record of version %d, loading the record",
+                    data.version, VERSION);
             data.version = VERSION;
         }
     }
@@ -135,10 +143,22 @@ void PlayerRecord::Repair() {
     }
 
     for (int g = 0; g < GUEST_COUNT; ++g) {
-        if (d.guestPoints[g] > COUNT_MAX) {
-            engine::log("savedata: guest %d points %d out of range, set to %d", g, d.guestPoints[g],
-                        COUNT_MAX);
-            d.guestPoints[g] = COUNT_MAX;
+        for (int i = 0; i < 30; ++i) {
+            int32_t& count = d.textCount[g][i];
+            if (count < 0 || count > TEXT_COUNT_MAX) {
+                int32_t was = count;
+                count = count < 0 ? 0 : TEXT_COUNT_MAX;
+                engine::log("savedata: guest %d text %d count %d out of range, set to %d", g, i, was, count);
+            }
+        }
+        if (d.guestPoints[g] > COUNT_MAX || d.guestPoints[g] < -1) {
+            int32_t was = d.guestPoints[g];
+            // A guest with a collected text has come, whatever the points say.
+            bool came = false;
+            for (int i = 0; i < 30; ++i)
+                came = came || d.textCount[g][i] > 0;
+            d.guestPoints[g] = was > 0 ? COUNT_MAX : came ? 0 : -1;
+            engine::log("savedata: guest %d points %d out of range, set to %d", g, was, d.guestPoints[g]);
         }
     }
 

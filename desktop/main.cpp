@@ -28,6 +28,25 @@ namespace {
 // 2020-01-01 00:00:00 UTC: an earlier clock is a mistake on the command line.
 const long long EARLIEST_CLOCK = 1577836800LL;
 
+// Whether the last save with writes reached the disk; shown in the window title.
+bool g_savedOnDisk = true;
+
+void showSaveState(bool onDisk) {
+    if (onDisk != g_savedOnDisk)
+        engine::setWindowTitle(onDisk ? "Oden Stall" : "Oden Stall - the last save did not reach the disk");
+    g_savedOnDisk = onDisk;
+}
+
+void watchSaves() {
+    engine::KeyValueStore::setSaveObserver(showSaveState);
+}
+
+// The store closed (its last flush made); a run whose save never reached the disk is not a success.
+int finish(int rc) {
+    engine::KeyValueStore::destroyInstance();
+    return rc == 0 && !g_savedOnDisk ? 4 : rc;
+}
+
 const char* const HELP =
     "usage: oden-stall [options]\n"
     "\n"
@@ -49,7 +68,7 @@ const char* const HELP =
     "Script commands, one a line (# comments): wait S, tap X Y, drag X1 Y1 X2 Y2 S, back,\n"
     "away S, code N, shot FILE.png, dump FILE.json, expect KEY OP VALUE, quit.\n"
     "Exit status: 0 done (every expect met), 1 an expect failed or a run error, 2 a bad\n"
-    "command line or script.\n";
+    "command line or script, 4 the last save did not reach the disk.\n";
 
 struct RunnerFlags {
     std::string script;
@@ -171,6 +190,7 @@ int main(int argc, char** argv) {
     config.virtualClock = !flags.script.empty();
     oden::SessionDriver driver(config);
     oden::DriverTarget target(driver);
+    watchSaves();
 
     if (options.headless) {
         if (!driver.boot()) {
@@ -197,7 +217,7 @@ int main(int argc, char** argv) {
             }
             if (!driver.ended()) driver.quit();
         }
-        return rc;
+        return finish(rc);
     }
 
     // In a window: the engine runs the frames, in real time, or for a script a
@@ -206,6 +226,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "oden-stall: %s\n", driver.error().c_str());
         return 1;
     }
+    // A store that cannot be written at start shows so before the first save fails.
+    showSaveState(engine::KeyValueStore::getInstance()->lastFlushReachedDisk());
     oden::WindowPlace place = oden::loadWindowPlace();
     if (place.valid) {
         options.windowX = place.x;
@@ -228,8 +250,7 @@ int main(int argc, char** argv) {
     engine::Application* app = engine::Application::getInstance();
     if (!app) return 1;
     int rc = engine::runApplication(*app, options);
-    // Whatever was written since the last save reaches the disk.
-    engine::KeyValueStore::destroyInstance();
     if (rc == 0 && player) rc = player->result();
-    return rc;
+    // Whatever was written since the last save reaches the disk.
+    return finish(rc);
 }

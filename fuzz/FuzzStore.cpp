@@ -1,7 +1,7 @@
 // The store's read path on a damaged database file. The input is the file: the
 // store opens it, reads the keys the game keeps, writes and commits, closes, and
 // opens it once more. Whatever the file holds, the store must neither crash nor
-// lose the write it reported as saved.
+// lose the write it reported as saved, nor one a failed save left for the next.
 
 #include "FuzzCommon.h"
 
@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     }
 
     const uint8_t mark[] = {0x4f, 0x64, 0x65, 0x6e};
+    bool retried = false;
     {
         KeyValueStore store;
         store.open(path);
@@ -38,6 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         store.setIntegerForKey("version", 9);
         store.setDataForKey("savedata", mark, sizeof mark);
         bool saved = store.flush();
+        // A failed save is kept for the next one, which must then hold it all.
+        if (!saved) {
+            store.setBoolForKey("se", false);
+            retried = true;
+            saved = store.flush();
+        }
         store.close();
         if (!saved) return 0;
     }
@@ -47,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (again.getPath() != path) return 0;
     std::vector<uint8_t> back = again.getDataForKey("savedata");
     if (again.getIntegerForKey("version", 0) != 9 || back.size() != sizeof mark ||
-        !std::equal(back.begin(), back.end(), mark)) {
+        !std::equal(back.begin(), back.end(), mark) || (retried && again.getBoolForKey("se", true))) {
         std::fprintf(stderr, "a committed write was lost on reopen\n");
         std::abort();
     }

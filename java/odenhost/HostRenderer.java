@@ -21,4 +21,11 @@ public final class HostRenderer {
     public static native void nativeKeyBack();
     public static native void nativeOnPause();
     public static native void nativeOnResume();
+    /**
+     * False while the app's last save did not reach the disk (a full disk, a
+     * folder it may not write): the game goes on from memory and tries again
+     * at the next save. Ask after nativeOnPause; an activity can warn the
+     * player before it lets the process go.
+     */
+    public static native boolean nativeLastSaveReachedDisk();
 }

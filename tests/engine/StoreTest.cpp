@@ -188,7 +188,9 @@ TEST_F(StoreTest, DamagedPageInsideValidFileIsCaught) {
     KeyValueStore kv;
     EXPECT_TRUE(kv.open(path));
     EXPECT_TRUE(fs::exists(path + ".corrupt"));
-    EXPECT_TRUE(kv.getDataForKey("k1").empty());
+    // The pages are lost, the values are not: the generation beside the file has them.
+    EXPECT_EQ(kv.getDataForKey("k1"), pattern(500, 1));
+    EXPECT_EQ(kv.getDataForKey("k199"), pattern(500, 199));
     EXPECT_TRUE(logged("moved aside"));
 }
 
@@ -282,7 +284,7 @@ TEST_F(StoreTest, DamagedIndexLosesNoValue) {
         EXPECT_EQ(kv.getPath(), path);
         EXPECT_TRUE(fs::exists(path + ".corrupt"));
         EXPECT_EQ(logLines().size(), 1u);
-        EXPECT_TRUE(logged("moved aside to " + path + ".corrupt, 2 values recovered"));
+        EXPECT_TRUE(logged("moved aside to " + path + ".corrupt, 2 values recovered")) << logLines()[0];
 
         // They reached the new file, which is sound.
         kv.close();
@@ -413,6 +415,8 @@ TEST_F(StoreTest, RemovedDirectoryIsMadeAgainAtTheNextFlush) {
 TEST_F(StoreTest, OddRowsAndEmptyFileAreNamedInTheLog) {
     std::string path = dbPath();
     writeGameStore(path, pattern(10, 1));
+    // A store with no generation beside it, as an older build left it.
+    fs::remove(path + ".gen0");
     // A type no store writes, and a bool written as another type.
     sql(path, "UPDATE kv SET type = 31 WHERE key = 'version'; INSERT INTO kv VALUES('big', 4294967298, 1)");
     {

@@ -168,6 +168,8 @@ TEST_F(GameSceneTest, DestroyingAnUnbuiltSceneMakesNoGameManager) {
         g->retain();
         EXPECT_FALSE(GameMan::IsAlive());
         g->release();
+        // The pool holds the last reference: only now does the scene go.
+        engine::AutoreleasePool::getInstance()->clear();
     }
     EXPECT_FALSE(GameMan::IsAlive());
     EXPECT_EQ(logged("new GameMan"), 0);

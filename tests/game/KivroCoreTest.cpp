@@ -1,4 +1,5 @@
 #include "GameFixture.h"
+#include "StoreDamage.h"
 
 #include "KivroCore.h"
 
@@ -56,6 +57,11 @@ TEST_F(KivroCoreTest, SettingsPersistOnlyThroughSaveConfig) {
     core->setSe(false);
     core->setPush(false);
     core->SaveConfig();
+    // On the disk at once, with the store still open: a kill now keeps them.
+    EXPECT_EQ(storedamage::sql(storePath(),
+                               "SELECT group_concat(key || '=' || value, ' ') FROM "
+                               "(SELECT key, value FROM kv WHERE key IN ('bgm', 'se', 'push') ORDER BY key)"),
+              "bgm=0 push=0 se=0");
     core = restart();
     EXPECT_FALSE(core->isBgm());
     EXPECT_FALSE(core->isSe());

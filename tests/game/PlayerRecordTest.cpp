@@ -51,8 +51,12 @@ PlayerRecordData patternedRecord() {
         d.balloonSeat[i] = i % 3;
         d.balloonAge[i] = 1.5f * i;
     }
-    for (int g = 0; g < 12; ++g)
+    for (int g = 0; g < 12; ++g) {
         d.guestPoints[g] = g * 37 - 1;
+        // Guest 0 has never come; the others' texts stop at 9999.
+        for (int i = 0; i < 30; ++i)
+            d.textCount[g][i] = g == 0 ? 0 : (g * 331 + i * 97) % 10000;
+    }
     d.foodCount = 9;
     d.lastRealTime = 1.7e9 + 0.125;
     return d;
@@ -193,25 +197,48 @@ TEST_F(PlayerRecordTest, StoredDataOfWrongSize) {
     }
 }
 
-TEST_F(PlayerRecordTest, AWholeRecordWithoutItsVersionEntryIsLoaded) {
+// The version entry lost or damaged beside a whole record of this format is
+// the entry's damage, not an old save.
+TEST_F(PlayerRecordTest, AWholeRecordBesideALostOrDamagedVersionIsLoaded) {
     PlayerRecordData saved = patternedRecord();
     std::vector<uint8_t> bytes = bytesOf(saved);
-    KeyValueStore::getInstance()->setDataForKey("savedata", bytes);
-    KeyValueStore::getInstance()->flush();
-    auto r = load();
-    EXPECT_TRUE(logged("load version 0"));
-    EXPECT_TRUE(logged("no version stored beside a whole record"));
-    EXPECT_EQ(bytesOf(r->data), bytes);
+    struct Case {
+        const char* name;
+        bool hasVersion;
+        int version;
+        const char* line;
+    } cases[] = {
+        {"no version entry", false, 0, "no version stored beside a whole record"},
+        {"version -10", true, -10, "version -10 stored beside a whole record of version 9"},
+        {"version with a high byte flipped", true, 9 ^ (0xFF << 24), "beside a whole record of version 9"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* kv = KeyValueStore::getInstance();
+        if (c.hasVersion)
+            kv->setIntegerForKey("version", c.version);
+        else
+            kv->deleteValueForKey("version");
+        kv->setDataForKey("savedata", bytes);
+        kv->flush();
+        _lines.clear();
+        auto r = load();
+        EXPECT_TRUE(logged(c.line));
+        EXPECT_EQ(bytesOf(r->data), bytes);
+    }
 
     // Not a whole record of this format: a new game, the stored bytes left alone.
-    for (size_t size : {sizeof(PlayerRecordData) - 1, sizeof(PlayerRecordData)}) {
-        std::vector<uint8_t> other = bytes;
-        other.resize(size);
-        if (size == sizeof(PlayerRecordData)) other[0] = 8;
-        KeyValueStore::getInstance()->setDataForKey("savedata", other);
-        KeyValueStore::getInstance()->flush();
-        EXPECT_EQ(load()->data.money, 0) << size;
-        EXPECT_EQ(KeyValueStore::getInstance()->getDataForKey("savedata"), other);
+    for (int version : {0, 8}) {
+        for (size_t size : {sizeof(PlayerRecordData) - 1, sizeof(PlayerRecordData)}) {
+            std::vector<uint8_t> other = bytes;
+            other.resize(size);
+            if (size == sizeof(PlayerRecordData)) other[0] = 8;
+            KeyValueStore::getInstance()->setIntegerForKey("version", version);
+            KeyValueStore::getInstance()->setDataForKey("savedata", other);
+            KeyValueStore::getInstance()->flush();
+            EXPECT_EQ(load()->data.money, 0) << size;
+            EXPECT_EQ(KeyValueStore::getInstance()->getDataForKey("savedata"), other);
+        }
     }
 }
 
@@ -326,6 +353,15 @@ TEST_F(PlayerRecordTest, DamagedValuesAreMendedLegalOnesKept) {
          [](auto& d) { d.seatTalkCount[0] = 0; }, "seat 0 talk count"},
         {"points about to overflow", [](auto& d) { d.guestPoints[3] = 2147483600; },
          [](auto& d) { d.guestPoints[3] = 999999999; }, "guest 3 points"},
+        {"points below none, of a guest with texts", [](auto& d) { d.guestPoints[5] = -50; },
+         [](auto& d) { d.guestPoints[5] = 0; }, "guest 5 points -50"},
+        {"points below none, of a guest who never came", [](auto& d) { d.guestPoints[0] = -2; },
+         [](auto& d) { d.guestPoints[0] = -1; }, "guest 0 points -2"},
+        {"text count negative", [](auto& d) { d.textCount[2][5] = -4; },
+         [](auto& d) { d.textCount[2][5] = 0; }, "guest 2 text 5 count -4"},
+        {"text count past its stop", [](auto& d) { d.textCount[11][29] = 10000; },
+         [](auto& d) { d.textCount[11][29] = 9999; }, "guest 11 text 29 count 10000"},
+        {"text count at its stop", [](auto& d) { d.textCount[4][0] = 9999; }, [](auto&) {}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -119,9 +119,7 @@ TEST_F(SettingsHelpTest, TheFirstHelpFillsThePotEitherWayALaterOneNever) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (_game) stopGame();
-        KeyValueStore::getInstance()->close();
-        std::remove(storePath().c_str());
-        KeyValueStore::getInstance()->open(storePath());
+        removeStore();
         ads() = AdRecorder();
         _keepFirstHelp = true;
         GameMan* gm = startStall();
@@ -176,9 +174,7 @@ TEST_F(SettingsHelpTest, TheFirstHelpFillsThePotEitherWayALaterOneNever) {
 // memory; what the stall still shows stays.
 TEST_F(SettingsHelpTest, AClosedHelpsPagesLeaveMemoryASecondLater) {
     if (_game) stopGame();
-    KeyValueStore::getInstance()->close();
-    std::remove(storePath().c_str());
-    KeyValueStore::getInstance()->open(storePath());
+    removeStore();
     _keepFirstHelp = true;
     GameMan* gm = startStall();
     step();

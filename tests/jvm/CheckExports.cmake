@@ -18,7 +18,8 @@ set(glue
   Java_odenhost_HostRenderer_nativeTouch
   Java_odenhost_HostRenderer_nativeKeyBack
   Java_odenhost_HostRenderer_nativeOnPause
-  Java_odenhost_HostRenderer_nativeOnResume)
+  Java_odenhost_HostRenderer_nativeOnResume
+  Java_odenhost_HostRenderer_nativeLastSaveReachedDisk)
 if(GLUE)
   list(APPEND names ${glue})
 endif()

@@ -7,6 +7,8 @@
 #include "engine/FileUtils.h"
 #include "engine/KeyValueStore.h"
 
+#include <cstdio>
+
 using namespace engine;
 
 void GameFixture::SetUp() {
@@ -81,6 +83,13 @@ uint64_t GameFixture::recordDigest() {
     for (size_t i = 0; i < sizeof(PlayerRecordData); ++i)
         h = (h ^ bytes[i]) * 1099511628211ull;
     return h;
+}
+
+void GameFixture::removeStore() {
+    KeyValueStore::getInstance()->close();
+    for (const char* file : {"", ".gen0", ".gen1"})
+        std::remove((_storePath + file).c_str());
+    KeyValueStore::getInstance()->open(_storePath);
 }
 
 void GameFixture::reopenStore() {

@@ -39,6 +39,8 @@ protected:
     std::string storePath() const { return _storePath; }
     // Closes the store (flushing it) and opens the same file again.
     void reopenStore();
+    // Closes the store and deletes its file and generations: a first start's store.
+    void removeStore();
 
     // A new record opens the help at once. Tests of other things start with it
     // closed (the record untouched, no free pot); set this before starting to keep it.

@@ -69,6 +69,8 @@ void requestQuit();
 bool askYesNo(const std::string& title, const std::string& message);
 // True while a window run is in progress.
 bool hasWindow();
+// The window's title, now or when it opens ("Oden Stall" until set).
+void setWindowTitle(const std::string& title);
 
 // SDL's software renderer on an offscreen surface of width x height pixels, no
 // display needed (screenshots, tests, benchmarks). Null when SDL cannot make one.

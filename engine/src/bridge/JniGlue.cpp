@@ -11,6 +11,7 @@
 #include "engine/Events.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "sdl/PlatformDetail.h"
 
@@ -105,6 +106,10 @@ JNIEXPORT void JNICALL Java_odenhost_HostRenderer_nativeOnPause(JNIEnv*, jclass)
 
 JNIEXPORT void JNICALL Java_odenhost_HostRenderer_nativeOnResume(JNIEnv*, jclass) {
     if (g_started) Application::getInstance()->applicationWillEnterForeground();
+}
+
+JNIEXPORT jboolean JNICALL Java_odenhost_HostRenderer_nativeLastSaveReachedDisk(JNIEnv*, jclass) {
+    return KeyValueStore::getInstance()->lastFlushReachedDisk() ? JNI_TRUE : JNI_FALSE;
 }
 
 } // extern "C"

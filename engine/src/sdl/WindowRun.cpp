@@ -20,6 +20,7 @@ namespace {
 #ifdef ODEN_HAVE_WINDOW
 SDL_Window* g_window = nullptr;
 #endif
+std::string g_title = "Oden Stall";
 
 const char* const kNoDisplay = "no display: run with --headless --frames N --screenshot out.png";
 
@@ -126,7 +127,7 @@ int runWindowed(Application& app, const RunOptions& o) {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window = SDL_CreateWindow("Oden Stall", wx, wy, w, h, flags);
+    SDL_Window* window = SDL_CreateWindow(g_title.c_str(), wx, wy, w, h, flags);
     if (!window) {
         std::fprintf(stderr, "%s (%s)\n", kNoDisplay, SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -339,3 +340,14 @@ bool windowIsOpen() {
 }
 
 } // namespace engine::detail
+
+namespace engine {
+
+void setWindowTitle(const std::string& title) {
+    detail::g_title = title;
+#ifdef ODEN_HAVE_WINDOW
+    if (detail::g_window) SDL_SetWindowTitle(detail::g_window, title.c_str());
+#endif
+}
+
+} // namespace engine

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -34,13 +35,121 @@ bool exec(sqlite3* db, const char* sql, std::string& error) {
     return false;
 }
 
-// Damage that a fresh file cures; other failures (locked, no permission) leave the file alone.
+// Damage that a fresh file cures; other failures (locked, no permission, no
+// space) leave the file alone.
 bool isDamage(int code) {
     int primary = code & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT ||
+           primary == SQLITE_RANGE || primary == SQLITE_MISMATCH;
+}
+
+KeyValueStore::SaveObserver& saveObserver() {
+    static KeyValueStore::SaveObserver observer;
+    return observer;
+}
+
+uint32_t crc32(const uint8_t* p, size_t n) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i)
+        c = table[(c ^ p[i]) & 0xff] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void putLe(std::vector<uint8_t>& out, uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+uint64_t getLe(const uint8_t* p, int bytes) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= uint64_t(p[i]) << (8 * i);
+    return v;
+}
+
+// A generation file: magic, sequence, checksum and length of the values, the
+// values, and a checksum over all of it.
+const char GEN_MAGIC[4] = {'O', 'S', 'G', '1'};
+const size_t GEN_HEADER = 4 + 8 + 4 + 4;
+
+// Files of the store go through SQLite's default file layer, so what records
+// the database's writes and syncs records these too.
+class VfsFile {
+public:
+    VfsFile(std::string name, bool write) : _name(std::move(name)) {
+        _vfs = sqlite3_vfs_find(nullptr);
+        _file = static_cast<sqlite3_file*>(std::calloc(1, size_t(_vfs->szOsFile)));
+        int flags = write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+        // A journal's kind: its directory is synced when it is first made.
+        int out = 0;
+        _open = _vfs->xOpen(_vfs, _name.c_str(), _file, flags | SQLITE_OPEN_MAIN_JOURNAL, &out) == SQLITE_OK;
+        if (!_open && _file->pMethods) _file->pMethods->xClose(_file);
+    }
+    ~VfsFile() {
+        if (_open) _file->pMethods->xClose(_file);
+        std::free(_file);
+    }
+    VfsFile(const VfsFile&) = delete;
+    VfsFile& operator=(const VfsFile&) = delete;
+    bool isOpen() const { return _open; }
+    bool readAll(std::vector<uint8_t>& out) {
+        sqlite3_int64 size = 0;
+        if (!_open || _file->pMethods->xFileSize(_file, &size) != SQLITE_OK || size < 0 || size > (64 << 20))
+            return false;
+        out.resize(size_t(size));
+        return size == 0 || _file->pMethods->xRead(_file, out.data(), int(size), 0) == SQLITE_OK;
+    }
+    int writeAll(const std::vector<uint8_t>& bytes) {
+        int rc = _file->pMethods->xWrite(_file, bytes.data(), int(bytes.size()), 0);
+        if (rc == SQLITE_OK) rc = _file->pMethods->xTruncate(_file, sqlite3_int64(bytes.size()));
+        if (rc == SQLITE_OK) rc = _file->pMethods->xSync(_file, SQLITE_SYNC_FULL);
+        return rc;
+    }
+
+private:
+    std::string _name;
+    sqlite3_vfs* _vfs;
+    sqlite3_file* _file;
+    bool _open = false;
+};
+
+std::string generationName(const std::string& path, int slot) {
+    return path + ".gen" + std::to_string(slot);
+}
+
+bool exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
+
+bool syncDirectory(const std::string& path) {
+    std::string dir = fs::path(path).parent_path().string();
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    return fs::copy_file(from, to, fs::copy_options::none, ec);
 }
 
 } // namespace
+
+void KeyValueStore::setSaveObserver(SaveObserver observer) {
+    saveObserver() = std::move(observer);
+}
 
 KeyValueStore* KeyValueStore::getInstance() {
     if (!g_instance) {
@@ -65,14 +174,45 @@ KeyValueStore::~KeyValueStore() {
 bool KeyValueStore::open(const std::string& path) {
     close();
     _inUseElsewhere = false;
+    _committed.clear();
+    _retryPath.clear();
+    _newestSlot = -1;
+    _sequence = 0;
+    _checkpointFirst = false;
+    _lastFlushOnDisk = true;
+    // A salvage cut short left its new file unfinished; the old one is still in place.
+    for (const char* leftover : {".salvage", ".salvage-journal"})
+        std::remove((path + leftover).c_str());
     // An empty file is a new database to SQLite; say so, since it was a store once.
     struct stat st;
-    bool wasEmpty = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+    bool missing = stat(path.c_str(), &st) != 0 && errno == ENOENT;
+    bool wasEmpty = !missing && S_ISREG(st.st_mode) && st.st_size == 0 &&
                     (stat((path + "-wal").c_str(), &st) != 0 || st.st_size == 0);
+    readGenerations(path);
+    bool anyGeneration = _generations[0].present || _generations[1].present;
+    if (missing && (anyGeneration || exists(path + ".corrupt"))) {
+        // A store that was there once: its values are in the generations or the damaged copy.
+        _path = path;
+        return replaceDamaged("the file is missing") || isOpen();
+    }
     std::string error;
     Failure failure = FAILED;
     if (openFile(path, error, failure)) {
-        if (wasEmpty) logTagged(TAG, "database %s was an empty file: starting empty", path.c_str());
+        if (wasEmpty && !anyGeneration)
+            logTagged(TAG, "database %s was an empty file: starting empty", path.c_str());
+        // With generations to hold them against, odd rows are told by the one line below.
+        _quietReads = anyGeneration;
+        Values fileValues = salvage();
+        _quietReads = false;
+        std::string note;
+        Values chosen = chooseValues(&fileValues, note);
+        _committed = fileValues;
+        if (!note.empty()) {
+            logTagged(TAG, "database %s: %s", path.c_str(), note.c_str());
+            pendDifference(chosen);
+            std::string ignored;
+            if (persist(ignored) != SQLITE_OK) _lastFlushOnDisk = false;
+        }
         return true;
     }
     if (failure == DAMAGED) {
@@ -83,19 +223,57 @@ bool KeyValueStore::open(const std::string& path) {
         _inUseElsewhere = true;
         logTagged(TAG, "database %s is in use by another process: left alone, keeping values in memory only",
                   path.c_str());
-    } else {
-        logTagged(TAG, "cannot open %s (%s): keeping values in memory only", path.c_str(), error.c_str());
+        finalize();
+        return openMemory();
     }
     finalize();
-    return openMemory();
+    return openFailed(path, error);
+}
+
+// The file cannot be opened for writing: read what it holds, and keep trying it.
+bool KeyValueStore::openFailed(const std::string& path, const std::string& error) {
+    Values values;
+    std::string note;
+    bool anyGeneration = _generations[0].present || _generations[1].present;
+    std::string how = "nothing could be read";
+    if (anyGeneration) {
+        values = chooseValues(nullptr, note);
+        how = std::to_string(values.size()) + " values read from its generations";
+    }
+    if (values.empty() && exists(path)) {
+        // Read in place, touching nothing: no log, no lock file.
+        std::string uri = "file:" + path + "?immutable=1";
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+            std::swap(db, _db);
+            values = salvage();
+            std::swap(db, _db);
+            how = std::to_string(values.size()) + " values read";
+        }
+        sqlite3_close_v2(db);
+    }
+    if (!openMemory()) return false;
+    _committed.clear();
+    _pending = values;
+    std::string ignored;
+    commitPending(ignored);
+    _retryPath = path;
+    _lastFlushOnDisk = false;
+    logTagged(TAG,
+              "cannot write %s (%s): %s, keeping values in memory only, trying the file again at each flush",
+              path.c_str(), error.c_str(), how.c_str());
+    return true;
 }
 
 bool KeyValueStore::openFile(const std::string& path, std::string& error, Failure& failure) {
     failure = FAILED;
+    // Past the pragmas, the file is an SQLite database; an error from then on
+    // in what every store's file has (its table, its statements) is damage.
+    bool isDatabase = false;
     auto fail = [&](const std::string& message) {
         error = message;
         int code = _db ? sqlite3_extended_errcode(_db) & 0xff : SQLITE_OK;
-        if (isDamage(code)) failure = DAMAGED;
+        if (isDamage(code) || (isDatabase && code == SQLITE_ERROR)) failure = DAMAGED;
         if (code == SQLITE_BUSY || code == SQLITE_LOCKED) failure = IN_USE;
         return false;
     };
@@ -112,13 +290,21 @@ bool KeyValueStore::openFile(const std::string& path, std::string& error, Failur
     _device = uint64_t(st.st_dev);
     _inode = uint64_t(st.st_ino);
 
+    // A file that says it is a database and that SQLite then refuses (a format
+    // number it does not know, a schema it cannot parse) is damaged.
+    char magic[16] = {};
+    isDatabase = pread(_lockFd, magic, sizeof magic, 0) == ssize_t(sizeof magic) &&
+                 std::memcmp(magic, "SQLite format 3", sizeof magic) == 0;
     int rc = sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return fail(_db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc));
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, 2000);
     std::string message;
     if (!exec(_db, "PRAGMA journal_mode=WAL", message) || !exec(_db, "PRAGMA synchronous=FULL", message) ||
-        !exec(_db,
+        !exec(_db, "PRAGMA journal_size_limit=65536", message))
+        return fail(message);
+    isDatabase = true;
+    if (!exec(_db,
               "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
               message))
         return fail(message);
@@ -140,6 +326,13 @@ bool KeyValueStore::openFile(const std::string& path, std::string& error, Failur
         return false;
     }
     if (!prepare(message)) return fail(message);
+    // Opened, but only for reading, though the file may be written: its header
+    // says a format this SQLite will not write.
+    if (sqlite3_db_readonly(_db, "main") == 1) {
+        error = "the file can be read but not written";
+        if (access(path.c_str(), W_OK) == 0) failure = DAMAGED;
+        return false;
+    }
     _path = path;
     return true;
 }
@@ -174,47 +367,258 @@ KeyValueStore::Values KeyValueStore::salvage() {
     return rows;
 }
 
+std::vector<uint8_t> KeyValueStore::serialize(const Values& values) {
+    std::vector<uint8_t> out;
+    for (auto& [key, v] : values) {
+        putLe(out, key.size(), 4);
+        out.insert(out.end(), key.begin(), key.end());
+        putLe(out, uint64_t(v.type), 1);
+        putLe(out, uint64_t(v.number), 8);
+        putLe(out, v.bytes.size(), 4);
+        out.insert(out.end(), v.bytes.begin(), v.bytes.end());
+    }
+    return out;
+}
+
+bool KeyValueStore::parse(const uint8_t* p, size_t n, Values& out) {
+    size_t at = 0;
+    auto take = [&](size_t k) {
+        if (n - at < k) return false;
+        at += k;
+        return true;
+    };
+    while (at < n) {
+        if (!take(4)) return false;
+        size_t keyLen = size_t(getLe(p + at - 4, 4));
+        if (!take(keyLen)) return false;
+        std::string key(reinterpret_cast<const char*>(p + at - keyLen), keyLen);
+        Value v;
+        if (!take(1 + 8 + 4)) return false;
+        v.type = Type(p[at - 13]);
+        v.number = int64_t(getLe(p + at - 12, 8));
+        size_t len = size_t(getLe(p + at - 4, 4));
+        if (!take(len)) return false;
+        v.bytes.assign(p + at - len, p + at);
+        if (v.type != BOOL && v.type != INTEGER && v.type != DATA) return false;
+        out[key] = std::move(v);
+    }
+    return true;
+}
+
+void KeyValueStore::readGenerations(const std::string& path) {
+    for (int slot = 0; slot < 2; ++slot) {
+        Generation& g = _generations[slot];
+        g = Generation{};
+        VfsFile file(generationName(path, slot), false);
+        std::vector<uint8_t> bytes;
+        if (!file.isOpen() || !file.readAll(bytes)) continue;
+        g.present = true;
+        if (bytes.size() < GEN_HEADER + 4 || std::memcmp(bytes.data(), GEN_MAGIC, 4) != 0) continue;
+        g.sequence = getLe(bytes.data() + 4, 8);
+        g.valuesSum = uint32_t(getLe(bytes.data() + 12, 4));
+        size_t length = size_t(getLe(bytes.data() + 16, 4));
+        if (length != bytes.size() - GEN_HEADER - 4) continue;
+        const uint8_t* payload = bytes.data() + GEN_HEADER;
+        g.whole =
+            crc32(bytes.data(), bytes.size() - 4) == uint32_t(getLe(bytes.data() + bytes.size() - 4, 4)) &&
+            crc32(payload, length) == g.valuesSum && parse(payload, length, g.values);
+        if (!g.whole) g.values.clear();
+    }
+    _newestSlot = -1;
+    _sequence = 0;
+    for (int slot = 0; slot < 2; ++slot) {
+        const Generation& g = _generations[slot];
+        if (g.sequence > _sequence) _sequence = g.sequence;
+        if (g.whole && (_newestSlot < 0 || g.sequence > _generations[_newestSlot].sequence))
+            _newestSlot = slot;
+    }
+}
+
+KeyValueStore::Values KeyValueStore::chooseValues(const Values* fileValues, std::string& note) {
+    note.clear();
+    int order[2] = {0, 1};
+    if (_generations[1].sequence > _generations[0].sequence) std::swap(order[0], order[1]);
+    std::vector<uint8_t> bytes;
+    if (fileValues) bytes = serialize(*fileValues);
+    uint32_t fileSum = crc32(bytes.data(), bytes.size());
+    bool any = false;
+    bool skipped = false;
+    for (int slot : order) {
+        const Generation& g = _generations[slot];
+        if (!g.present) continue;
+        any = true;
+        // The file holds this generation, even when the copy in the generation file is damaged.
+        if (fileValues && (g.whole || g.sequence > 0) && fileSum == g.valuesSum) {
+            if (skipped) note = "the newest generation is damaged; the file holds the one before it";
+            return *fileValues;
+        }
+        if (g.whole) {
+            note = std::string(fileValues ? "the values do not check out" : "no database file") +
+                   ": generation " + std::to_string(g.sequence) +
+                   (skipped ? " (the one before the newest)" : "") + " taken, " +
+                   std::to_string(g.values.size()) + " values";
+            return g.values;
+        }
+        skipped = true;
+    }
+    if (any && fileValues) note = "no generation checks out: the values taken as the file holds them";
+    return fileValues ? *fileValues : Values{};
+}
+
+bool KeyValueStore::writeGeneration(const Values& values, std::string& error) {
+    std::vector<uint8_t> payload = serialize(values);
+    std::vector<uint8_t> bytes(GEN_MAGIC, GEN_MAGIC + 4);
+    putLe(bytes, _sequence + 1, 8);
+    putLe(bytes, crc32(payload.data(), payload.size()), 4);
+    putLe(bytes, payload.size(), 4);
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    putLe(bytes, crc32(bytes.data(), bytes.size()), 4);
+    // Never over the newest whole one.
+    int slot = _newestSlot == 0 ? 1 : 0;
+    VfsFile file(generationName(_path, slot), true);
+    int rc = file.isOpen() ? file.writeAll(bytes) : SQLITE_CANTOPEN;
+    if (rc != SQLITE_OK) {
+        error = std::string("the generation file cannot be written: ") + sqlite3_errstr(rc);
+        // Torn, perhaps: the other one stays the newest.
+        _generations[slot] = Generation{};
+        return false;
+    }
+    Generation& g = _generations[slot];
+    g.present = g.whole = true;
+    g.sequence = ++_sequence;
+    g.valuesSum = uint32_t(getLe(bytes.data() + 12, 4));
+    g.values = values;
+    _newestSlot = slot;
+    return true;
+}
+
+void KeyValueStore::pendDifference(const Values& values) {
+    for (auto& [key, v] : values) {
+        auto it = _committed.find(key);
+        if (it == _committed.end() || it->second.type != v.type || it->second.number != v.number ||
+            it->second.bytes != v.bytes)
+            _pending.emplace(key, v);
+    }
+    for (auto& [key, v] : _committed)
+        if (!values.count(key)) _pending.emplace(key, Value{});
+}
+
+bool KeyValueStore::buildFile(const std::string& path, const Values& values, std::string& error) {
+    std::string temp = path + ".salvage";
+    std::remove(temp.c_str());
+    std::remove((temp + "-journal").c_str());
+    sqlite3* db = nullptr;
+    bool ok =
+        sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    // A rollback journal, so the finished file needs nothing beside it.
+    ok = ok && exec(db, "PRAGMA journal_mode=DELETE", error) && exec(db, "PRAGMA synchronous=FULL", error) &&
+         exec(db, "BEGIN", error) &&
+         exec(db, "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)", error);
+    sqlite3_stmt* insert = nullptr;
+    if (ok && sqlite3_prepare_v2(db, "INSERT INTO kv(key, type, value) VALUES(?1, ?2, ?3)", -1, &insert,
+                                 nullptr) != SQLITE_OK)
+        ok = false;
+    for (auto& [key, v] : values) {
+        if (!ok) break;
+        sqlite3_reset(insert);
+        sqlite3_bind_text(insert, 1, key.c_str(), int(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(insert, 2, v.type);
+        if (v.type == DATA)
+            sqlite3_bind_blob(insert, 3, v.bytes.data(), int(v.bytes.size()), SQLITE_STATIC);
+        else
+            sqlite3_bind_int64(insert, 3, v.number);
+        if (v.type == DATA && v.bytes.empty()) sqlite3_bind_zeroblob(insert, 3, 0);
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+    }
+    sqlite3_finalize(insert);
+    if (ok && !exec(db, "COMMIT", error)) ok = false;
+    if (!ok && error.empty() && db) error = sqlite3_errmsg(db);
+    sqlite3_close_v2(db);
+    if (ok) {
+        // The damaged file's log must not be replayed into the new one.
+        std::rename((path + "-wal").c_str(), (path + ".corrupt-wal").c_str());
+        std::remove((path + "-shm").c_str());
+        ok = std::rename(temp.c_str(), path.c_str()) == 0;
+        if (!ok) error = std::strerror(errno);
+        syncDirectory(path);
+    }
+    if (!ok) std::remove(temp.c_str());
+    return ok;
+}
+
 bool KeyValueStore::replaceDamaged(const std::string& why) {
     if (_replacing || _path.empty()) return false;
     _replacing = true;
     std::string path = _path;
+    bool missing = !exists(path);
+    // What the open file still gives; the newest generation that checks out beats it.
     Values rows = salvage();
+    if (_db) {
+        // This run's own commits were checked against nothing: they are what it wrote.
+        for (auto& [key, v] : _committed)
+            rows[key] = v;
+    }
+    std::string source = "the damaged file";
+    if (missing && !_db) {
+        // No generation: the newest damaged copy left by an earlier salvage.
+        std::string aside = path + ".corrupt";
+        for (int n = 1; n < 1000 && exists(path + ".corrupt." + std::to_string(n)); ++n)
+            aside = path + ".corrupt." + std::to_string(n);
+        sqlite3* db = nullptr;
+        if (exists(aside) && sqlite3_open_v2(("file:" + aside + "?immutable=1").c_str(), &db,
+                                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+            std::swap(db, _db);
+            rows = salvage();
+            std::swap(db, _db);
+            source = aside;
+        }
+        sqlite3_close_v2(db);
+    }
     finalize();
+    std::string note;
+    bool fromNothing = missing && source == "the damaged file";
+    Values values = chooseValues(fromNothing ? nullptr : &rows, note);
+    if (!note.empty()) source = note;
 
-    // An earlier damaged file keeps its name; this one takes the next free one.
-    std::string aside = path + ".corrupt";
-    for (int n = 1; n < 1000 && access(aside.c_str(), F_OK) == 0; ++n)
-        aside = path + ".corrupt." + std::to_string(n);
-    bool moved = std::rename(path.c_str(), aside.c_str()) == 0;
-    if (moved) {
-        // The journals belong to the damaged file and must not be replayed into the new one.
-        std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
-        std::rename((path + "-journal").c_str(), (aside + "-journal").c_str());
-        std::remove((path + "-shm").c_str());
+    // The damaged copy is kept; an earlier one keeps its name, this one takes the next free one.
+    std::string aside;
+    if (!missing) {
+        aside = path + ".corrupt";
+        for (int n = 1; n < 1000 && exists(aside); ++n)
+            aside = path + ".corrupt." + std::to_string(n);
+        if (link(path.c_str(), aside.c_str()) != 0 && !copyFile(path, aside)) aside.clear();
     }
     std::string error;
     Failure failure;
-    bool ok = moved && openFile(path, error, failure);
-    size_t recovered = rows.size();
+    bool ok = buildFile(path, values, error) && openFile(path, error, failure);
     if (ok) {
+        _committed = values;
         // What was not flushed yet is newer than anything the old file held.
-        for (auto& [key, v] : rows)
-            _pending.emplace(key, std::move(v));
-        ok = commitPending(error) == SQLITE_OK;
+        if (!_pending.empty()) ok = persist(error) == SQLITE_OK;
     }
-    if (ok) {
-        logTagged(TAG, "damaged database %s (%s): moved aside to %s, %zu values recovered", path.c_str(),
-                  why.c_str(), aside.c_str(), recovered);
+    std::string where = missing         ? std::string("missing")
+                        : aside.empty() ? "no copy kept"
+                                        : "moved aside to " + aside;
+    if (ok && missing) {
+        logTagged(TAG, "database %s is missing: made again, %zu values recovered (%s)", path.c_str(),
+                  values.size(), source.c_str());
+    } else if (ok) {
+        logTagged(TAG, "damaged database %s (%s): %s, %zu values recovered (%s)", path.c_str(), why.c_str(),
+                  where.c_str(), values.size(), source.c_str());
     } else {
-        // The recovered values stay with the pending writes, in memory.
-        for (auto& [key, v] : rows)
-            _pending.emplace(key, std::move(v));
-        logTagged(TAG, "damaged database %s (%s) %s: keeping values in memory only", path.c_str(),
-                  why.c_str(),
-                  moved ? ("moved aside to " + aside + ", but no new file could be written").c_str()
-                        : "could not be moved aside");
+        logTagged(
+            TAG,
+            "damaged database %s (%s) %s, but no new file could be written (%s): keeping values in memory",
+            path.c_str(), why.c_str(), where.c_str(), error.c_str());
         finalize();
-        openMemory();
+        Values pending = std::move(_pending);
+        if (openMemory()) {
+            _pending = values;
+            commitPending(error);
+            _pending = std::move(pending);
+            _retryPath = path;
+        }
+        _lastFlushOnDisk = false;
     }
     _replacing = false;
     return ok;
@@ -273,9 +677,10 @@ void KeyValueStore::finalize() {
 void KeyValueStore::close() {
     if (_db) flush();
     _pending.clear();
+    _committed.clear();
+    _retryPath.clear();
     finalize();
 }
-
 bool KeyValueStore::fetch(const char* key, Value& out, bool mayReplace) {
     if (!key) return false;
     if (auto it = _pending.find(key); it != _pending.end()) {
@@ -302,7 +707,8 @@ bool KeyValueStore::fetch(const char* key, Value& out, bool mayReplace) {
 bool KeyValueStore::readValue(sqlite3_stmt* s, const char* key, Value& out) {
     int64_t type = sqlite3_column_int64(s, 1);
     if (type != BOOL && type != INTEGER && type != DATA) {
-        logTagged(TAG, "\"%s\" is stored with an unknown type %lld: ignored", key, (long long)type);
+        if (!_quietReads)
+            logTagged(TAG, "\"%s\" is stored with an unknown type %lld: ignored", key, (long long)type);
         return false;
     }
     out.type = Type(type);
@@ -417,35 +823,102 @@ bool KeyValueStore::readsBack(const Values& written) {
     return true;
 }
 
+int KeyValueStore::persist(std::string& error) {
+    Values merged = _committed;
+    for (auto& [key, v] : _pending) {
+        if (v.type == NONE)
+            merged.erase(key);
+        else
+            merged[key] = v;
+    }
+    bool onFile = !_path.empty();
+    std::string ignored;
+    // Room for the log and the generation comes from the last checkpoint.
+    if (onFile && _checkpointFirst) exec(_db, "PRAGMA wal_checkpoint(TRUNCATE)", ignored);
+    // The generation first: a cut before the commit leaves it the newest that checks out.
+    if (onFile && !writeGeneration(merged, error)) {
+        _checkpointFirst = true;
+        return SQLITE_IOERR;
+    }
+    int code = commitPending(error);
+    if (code != SQLITE_OK) {
+        _checkpointFirst = true;
+        return code;
+    }
+    _committed = std::move(merged);
+    // Keeps the log at a few pages, so a nearly full disk still takes the next save.
+    if (onFile) _checkpointFirst = !exec(_db, "PRAGMA wal_checkpoint(PASSIVE)", ignored);
+    return SQLITE_OK;
+}
+
+bool KeyValueStore::retryFile() {
+    std::string path = _retryPath;
+    Values values = _committed;
+    Values pending = std::move(_pending);
+    _pending.clear();
+    finalize();
+    std::string error;
+    Failure failure;
+    readGenerations(path);
+    if (openFile(path, error, failure)) {
+        _retryPath.clear();
+        _committed = salvage();
+        pendDifference(values);
+        for (auto& [key, v] : pending)
+            _pending[key] = std::move(v);
+        logTagged(TAG, "database %s can be written again", path.c_str());
+        return true;
+    }
+    finalize();
+    if (!openMemory()) return false;
+    _pending = std::move(values);
+    commitPending(error);
+    _committed.clear();
+    for (auto& [key, v] : _pending)
+        _committed[key] = v;
+    _pending = std::move(pending);
+    _retryPath = path;
+    return false;
+}
+
+bool KeyValueStore::finishFlush(bool onDisk) {
+    _lastFlushOnDisk = onDisk;
+    if (saveObserver()) saveObserver()(onDisk);
+    return onDisk;
+}
+
 bool KeyValueStore::flush() {
     if (_pending.empty()) return true;
     if (!_db) {
         logTagged(TAG, "flush with no open database: %zu writes not saved", _pending.size());
-        return false;
+        return finishFlush(false);
     }
+    if (_path.empty() && !_retryPath.empty()) retryFile();
     if (!_path.empty() && fileGone()) {
-        // Still open, the old file gives back what it held; the new one gets it all.
+        // This run's values, held in memory, go into the new file with the writes on top.
         std::string path = _path;
-        Values rows = salvage();
+        Values rows = _committed;
         finalize();
         std::error_code ec;
         fs::create_directories(fs::path(path).parent_path(), ec);
         std::string error;
         Failure failure;
+        readGenerations(path);
         if (!openFile(path, error, failure)) {
             logTagged(TAG, "database %s is gone and cannot be made again (%s): keeping values in memory only",
                       path.c_str(), error.c_str());
             finalize();
-            if (!openMemory()) return false;
+            if (!openMemory()) return finishFlush(false);
         } else {
             logTagged(TAG, "database %s is gone: writing it anew with %zu values", path.c_str(), rows.size());
         }
+        _committed.clear();
         for (auto& [key, v] : rows)
             _pending.emplace(key, std::move(v));
     }
     Values written = _pending;
     std::string error;
-    int code = commitPending(error);
+    int code = persist(error);
     if (code == SQLITE_OK && !_path.empty() && !readsBack(written)) {
         _pending = written;
         code = SQLITE_CORRUPT;
@@ -453,15 +926,15 @@ bool KeyValueStore::flush() {
     }
     if (code != SQLITE_OK && isDamage(code) && replaceDamaged(error)) code = SQLITE_OK;
     if (code != SQLITE_OK) {
-        logTagged(TAG, "flush failed, nothing saved: %s", error.c_str());
-        return false;
+        logTagged(TAG, "flush failed, kept for the next flush: %s", error.c_str());
+        return finishFlush(false);
     }
     // Kept for this run, but nothing reached a file: not a save.
     if (_path.empty()) {
         logTagged(TAG, "flush: the store is in memory only, nothing was written to disk");
-        return false;
+        return finishFlush(false);
     }
-    return true;
+    return finishFlush(true);
 }
 
 } // namespace engine

@@ -10,6 +10,7 @@ import kivrobase.adaptors.AdAdMobAdaptor;
 import kivrobase.adaptors.AdAppliPromotionWallAdaptor;
 import kivrobase.adaptors.AdIMobileAdaptor;
 import odenhost.Host;
+import odenhost.HostRenderer;
 import vostrel.KivroMainActivity;
 
 /**
@@ -217,6 +218,7 @@ public class HostTest {
         frame();
         PlatformCalls.clear();
         host.pause();
+        check(HostRenderer.nativeLastSaveReachedDisk(), "the save on going to the background reached the disk");
         int balloonsAway = Probe.balloons();
         Probe.advanceClock(30);
         frame();
