@@ -176,8 +176,12 @@ build_page() {
   "$root/tools/assets/generate" >/dev/null
   emcmake cmake -S "$root/web" -B "$out/cmake" -DODEN_WEB_DEPS="$prefix" -DCMAKE_BUILD_TYPE=Release >"$out/cmake.log" 2>&1 ||
     { tail -n 30 "$out/cmake.log" >&2; return 1; }
-  cmake --build "$out/cmake" -j "$jobs" 2>&1 | grep -E 'warning|error|Error' >&2 || true
-  [ -f "$out/cmake/oden-stall.wasm" ] || { log "the build failed" >&2; return 1; }
+  if ! cmake --build "$out/cmake" -j "$jobs" >"$out/build.log" 2>&1; then
+    grep -E 'error|Error' "$out/build.log" | head -n 20 >&2
+    log "the build failed (all of it in $out/build.log)" >&2
+    return 1
+  fi
+  grep -E 'warning:' "$out/build.log" | sort -u >&2 || true
   local site="$out/site" stage="$out/stage"
   rm -rf "$site" "$stage"
   mkdir -p "$site" "$stage/first" "$stage/rest"
@@ -195,8 +199,9 @@ build_page() {
   /usr/bin/python3 "$root/web/tools/subset_font.py" "$root" "$root/Resources/custom-fonts/NotoSansCJKsc-Medium.otf" \
     "$stage/rest/custom-fonts/NotoSansCJKsc-Medium.otf"
   local fp=/usr/share/emscripten/tools/file_packager
-  (cd "$stage" && $fp "$site/first.data" --preload first@/res --js-output="$site/first.js" --no-node >/dev/null &&
-    $fp "$site/rest.data" --preload rest@/res --js-output="$site/rest.js" --no-node >/dev/null)
+  # Relative names: the package's name is part of the loader.
+  (cd "$site" && $fp first.data --preload "$stage/first@/res" --js-output=first.js --no-node >/dev/null 2>&1 &&
+    $fp rest.data --preload "$stage/rest@/res" --js-output=rest.js --no-node >/dev/null 2>&1)
   cp "$out/cmake/oden-stall.js" "$out/cmake/oden-stall.wasm" "$site/"
   cp "$root/web/page/"* "$site/"
   /usr/bin/python3 "$root/web/tools/icons.py" "$site"

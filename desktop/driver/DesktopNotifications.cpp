@@ -163,6 +163,12 @@ bool DesktopNotifications::hasNotificationService() {
 }
 
 bool DesktopNotifications::notifySend(const std::string& title, const std::string& text) {
+#ifdef __EMSCRIPTEN__
+    // No processes in a page: its own timer shows reminders (see show()).
+    (void)title;
+    (void)text;
+    return false;
+#else
     if (!hasNotificationService()) return false;
     // Arguments go straight to the program, never through a shell.
     std::string t = title, m = text;
@@ -172,6 +178,7 @@ bool DesktopNotifications::notifySend(const std::string& title, const std::strin
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
 }
 
 } // namespace oden

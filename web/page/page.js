@@ -115,7 +115,7 @@
     if ('serviceWorker' in navigator && !script)
       navigator.serviceWorker.register('sw.js').catch((e) => console.log('no offline cache: ' + e));
 
-    let frames = 0, restLoading = false;
+    let frames = 0;
     const args = ['--size', frameW + 'x' + frameH];
     window.Module = {
       canvas,
@@ -149,14 +149,9 @@
         if (frames++ === 0) {
           timing.firstFrame = performance.now();
           cover.classList.add('hidden');
-          restLoading = true;
-          loadScript('rest.js').catch((e) => fail('游戏文件下载失败，请检查网络后刷新。'));
+          loadRest().catch(() => fail('游戏文件下载失败，请检查网络后刷新。'));
         }
         if (Module._oden_save_changed()) syncSave();
-      },
-      odenRestArrived: () => {
-        Module.odenHold = false;
-        timing.rest = performance.now();
       },
       odenReminder: remind,
       odenCancelReminder: (tag) => { clearTimeout(reminders.get(tag)); reminders.delete(tag); },
@@ -166,8 +161,6 @@
       },
       odenScriptDone: (rc) => { window.odenScriptResult = rc; },
     };
-    // file_packager's loader for rest.data reports here once its files are in place.
-    Module.preRun.push(() => {});
 
     if (script) {
       // A script on the virtual clock, headless, as the native runner plays it.
@@ -178,17 +171,21 @@
         Module.FS.chdir('/run');
       });
     }
-    function runScript() {
+    // The loader of rest.data writes all its files in one go once they have
+    // arrived; the font is one of them.
+    async function loadRest() {
+      await loadScript('rest.js');
+      while (!Module.FS.analyzePath('/res/custom-fonts/NotoSansCJKsc-Medium.otf').exists)
+        await new Promise((r) => setTimeout(r, 10));
+      Module.odenHold = false;
+      timing.rest = performance.now();
+    }
+    async function runScript() {
       // The rest of the files first: a script runs headless from its first frame.
-      loadScript('rest.js').then(() => {
-        const wait = () => {
-          if (Module.odenHold) return setTimeout(wait, 10);
-          const a = ['--script', '/run/' + script];
-          for (const k of ['seed', 'clock']) if (params.get(k)) a.push('--' + k, params.get(k));
-          Module.callMain(a);
-        };
-        wait();
-      });
+      await loadRest();
+      const a = ['--script', '/run/' + script];
+      for (const k of ['seed', 'clock']) if (params.get(k)) a.push('--' + k, params.get(k));
+      Module.callMain(a);
     }
 
     await loadScript('first.js');

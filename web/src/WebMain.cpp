@@ -3,6 +3,9 @@
 // under /res. With --script the page plays a script headless on the virtual
 // clock, as `oden-stall --headless --script` does, a slice of frames per
 // animation frame.
+#include "Balloon.h"
+#include "BalloonMan.h"
+#include "GameMan.h"
 #include "Script.h"
 #include "WebRun.h"
 #include "driver/SessionDriver.h"
@@ -11,6 +14,7 @@
 #include "engine/Director.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Platform.h"
+#include "engine/Sprite.h"
 
 #include <emscripten.h>
 #include <sys/stat.h>
@@ -56,9 +60,43 @@ long long storeChanged() {
     return (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec + (long long)st.st_size;
 }
 
+oden::SessionDriver* g_driver = nullptr;
+
 } // namespace
 
 extern "C" {
+
+// The session's state as a dump writes it, and where the floating balloons
+// are (design units: centre origin, y up), for the page's tests.
+EMSCRIPTEN_KEEPALIVE const char* oden_state() {
+    static std::string json;
+    if (!g_driver) return "{}";
+    json = oden::toJson(g_driver->state());
+    std::string at = ", \"balloonsAt\": [";
+    if (GameMan::IsAlive())
+        if (BalloonMan* bm = GameMan::GetInstance()->GetBalloonMan()) {
+            engine::Director* d = engine::Director::getInstance();
+            engine::Size vis = d->getVisibleSize();
+            engine::Vec2 org = d->getVisibleOrigin();
+            float k = vis.width / 640;
+            bool first = true;
+            for (Balloon* b : bm->GetBalloons()) {
+                engine::Sprite* s = b->GetSprite();
+                if (!s || !s->getParent() || b->GetState() != Balloon::BALLOON_FLOATING) continue;
+                engine::Vec2 w = s->getParent()->convertToWorldSpace(s->getPosition());
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%s[%.1f, %.1f]", first ? "" : ", ",
+                              (w.x - org.x - vis.width / 2) / k, (w.y - org.y - vis.height / 2) / k);
+                at += buf;
+                first = false;
+            }
+        }
+    at += "]}";
+    json.erase(json.rfind('}'));
+    json += at;
+    return json.c_str();
+}
+
 
 EMSCRIPTEN_KEEPALIVE void oden_background(int background) {
     oden::web::setBackground(background != 0);
@@ -106,6 +144,7 @@ int main(int argc, char** argv) {
             EM_ASM({ if (Module.odenScriptDone) Module.odenScriptDone(1); });
             return 1;
         }
+        g_driver = run->driver.get();
         run->player = std::make_unique<oden::ScriptPlayer>(run->script, *run->driver, scriptPath);
         emscripten_set_main_loop_arg(scriptSlice, run, 0, 1);
         return 0;
@@ -117,6 +156,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "oden-stall: %s\n", driver.error().c_str());
         return 1;
     }
+    g_driver = &driver;
     g_savedAt = storeChanged();
     engine::RunOptions options;
     options.dataDir = SAVE_DIR;
