@@ -240,7 +240,7 @@ case $cmd in
     if [ "$cmd" = test ]; then
       command -v npm >/dev/null || install_npm
       (cd "$root/web/test" && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund >/dev/null; } &&
-        ODEN_WEB_SITE="$out/site" ODEN_NATIVE="${ODEN_NATIVE:-$root/build/oden-stall}" node --test)
+        ODEN_WEB_SITE="$out/site" ODEN_NATIVE="${ODEN_NATIVE:-$root/build/oden-stall}" node --test --test-concurrency=1)
     fi
     ;;
   *)

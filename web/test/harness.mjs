@@ -86,3 +86,16 @@ export async function waitState(page, ok, what, timeout = 240000) {
 export function toPage(x, y) {
   return { x: 320 + x, y: 568 - y };
 }
+
+// The native runner's headless playthrough, with its shots and dump.
+const ROOT = path.resolve(import.meta.dirname, '../..');
+const NATIVE = process.env.ODEN_NATIVE || path.join(ROOT, 'build/oden-stall');
+const SEED = '20240601', CLOCK = '1767225600';
+export function runNative() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'oden-web-native-'));
+  execFileSync(NATIVE, ['--headless', '--seed', SEED, '--clock', CLOCK, '--data-dir', path.join(dir, 'data'),
+    '--script', path.join(ROOT, 'tests/scripts/playthrough.txt')],
+  { cwd: dir, env: { ...process.env, SDL_AUDIODRIVER: 'dummy', SDL_VIDEODRIVER: 'dummy' }, stdio: 'ignore' });
+  return dir;
+}
+
