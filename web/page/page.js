@@ -117,6 +117,8 @@
 
     let frames = 0;
     const args = ['--size', frameW + 'x' + frameH];
+    // A fixed random source (for tests); the clock is the device's.
+    if (params.get('seed')) args.push('--seed', params.get('seed'));
     window.Module = {
       canvas,
       arguments: [],

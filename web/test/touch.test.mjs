@@ -12,6 +12,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startServer, launch, phonePage, state, waitState, toPage, runNative } from './harness.mjs';
+import { PNG } from 'pngjs';
 import { readPng, compare, looksDrawn } from './images.mjs';
 
 const OUT = process.env.ODEN_WEB_SHOTS || path.resolve(import.meta.dirname, '../../build-web/shots');
@@ -58,11 +59,21 @@ async function tapUntil(page, x, y, ok, what) {
   throw new Error('no tap took: ' + what + '\n' + page.log.slice(-20).join('\n'));
 }
 
+// A screenshot once the screen has settled (drawn, and a fade over: two in a
+// row nearly the same).
 async function shot(page, name) {
   fs.mkdirSync(OUT, { recursive: true });
   const file = path.join(OUT, name);
-  await page.screenshot({ path: file });
-  const png = readPng(file);
+  let prev = null, png = null;
+  for (let i = 0; i < 120; ++i) {
+    png = readPng(await page.screenshot());
+    const drawn = looksDrawn(png);
+    if (prev && drawn.colours > 200 && drawn.topShare < 0.5 && compare(prev, png).far < png.width * png.height * 0.01)
+      break;
+    prev = png;
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  fs.writeFileSync(file, PNG.sync.write(png));
   const drawn = looksDrawn(png);
   assert.ok(drawn.colours > 200 && drawn.topShare < 0.5, `${name} looks blank: ${JSON.stringify(drawn)}`);
   return png;
@@ -83,7 +94,7 @@ test('by touch: help, a balloon, a bill, a menu and Back; the save across a relo
   try {
     const page = await phonePage(browser);
     await page.evaluateOnNewDocument(instrument);
-    await page.goto(srv.url);
+    await page.goto(srv.url + '?seed=20240601');
     await page.waitForFunction(() => window.odenTiming && window.odenTiming.rest, { timeout: 120000 });
     await waitState(page, (s) => s.scene === 'splash' || s.scene === 'title', 'the splash');
     await tapUntil(page, 0, 0, (s) => s.scene === 'title', 'past the splash');
@@ -113,14 +124,16 @@ test('by touch: help, a balloon, a bill, a menu and Back; the save across a relo
     }
     assert.ok(s.textsCollected > collected, 'a tapped balloon adds to the collection');
 
-    // A bill: more absences and balloons, taps on the bill at the counter.
-    for (let round = 0; round < 60 && s.money === 0; ++round) {
+    // A bill: rounds of an absence, swipes over the balloons, taps on the
+    // counter where bills and notices wait.
+    for (let round = 0; round < 40 && s.money === 0; ++round) {
       await away(page, 40);
-      s = await state(page);
-      for (const [x, y] of s.balloonsAt) await tap(page, x, y);
-      for (let i = 0; i < 3; ++i) {
+      for (const [k, y] of [340, 270, 200, 130, 60, -10, -80].entries())
+        await (k % 2 ? swipe(page, 250, y, -270, y, 4) : swipe(page, -270, y, 250, y, 4));
+      await new Promise((r) => setTimeout(r, 1300));
+      for (let i = 0; i < 5; ++i) {
         await tap(page, 0, -352);
-        await new Promise((r) => setTimeout(r, 300));
+        await new Promise((r) => setTimeout(r, 400));
       }
       s = await state(page);
     }
@@ -137,12 +150,15 @@ test('by touch: help, a balloon, a bill, a menu and Back; the save across a relo
     assert.equal(page.url(), url, 'Back stays on the page');
 
     // Reload: the save comes back from IndexedDB.
+    // Hidden, the game saves and the page writes the save to IndexedDB.
+    const syncs = await page.evaluate(() => window.odenSyncs || 0);
     await page.evaluate(() => window.odenTestHide(true));
-    await page.waitForFunction(() => (window.odenSyncs || 0) > 0, { timeout: 60000 });
+    await page.waitForFunction((n) => (window.odenSyncs || 0) > n, { timeout: 60000 }, syncs);
     const kept = await state(page);
     await page.reload();
     s = await intoTheStall(page);
-    s = await waitState(page, (st) => st.uiState === 0 || st.windowShown, 'the stall again');
+    // The stall's record is read as its scene comes in.
+    s = await waitState(page, (st) => st.guestsMet > 0 || st.potTime > 0, 'the record read');
     assert.equal(s.money, kept.money, 'the money came back');
     assert.equal(s.guestsMet, kept.guestsMet, 'the guests came back');
     assert.equal(s.firstPlay, 0, 'no first start again');
@@ -154,8 +170,10 @@ test('by touch: help, a balloon, a bill, a menu and Back; the save across a relo
     const sentBefore = srv.sent.length;
     await page.reload();
     s = await intoTheStall(page);
+    s = await waitState(page, (st) => st.guestsMet > 0 || st.potTime > 0, 'the record read offline');
     assert.equal(srv.sent.length, sentBefore, 'nothing came from the server');
     assert.equal(s.money, kept.money, 'offline, the same save');
+    s = await tapUntil(page, 0, -352, (st) => st.uiState === 0 && !st.windowShown, 'notices closed offline');
     s = await tapUntil(page, -216, -366, (st) => st.currentMenu === 1, 'the stocking menu offline');
     await page.goBack();
     await waitState(page, (st) => st.currentMenu === 0, 'the menu closed offline');
