@@ -50,3 +50,10 @@ if command -v clang++ >/dev/null 2>&1; then
 else
   echo "== fuzz targets skipped: no clang"
 fi
+
+# The page: WebAssembly in headless Chromium (the libraries' cache in
+# ~/.cache/oden-web is reused when there); ODEN_SKIP_WEB=1 leaves it out.
+if [ -z "${ODEN_SKIP_WEB:-}" ]; then
+  echo "== the page in a browser"
+  ODEN_JOBS="$jobs" ODEN_NATIVE="$root/build/oden-stall" "$root/scripts/web.sh" test
+fi

@@ -239,8 +239,12 @@ case $cmd in
     if [ "$cmd" = serve ]; then serve; fi
     if [ "$cmd" = test ]; then
       command -v npm >/dev/null || install_npm
+      /usr/bin/python3 "$root/web/test/test_font_subset.py"
+      native=${ODEN_NATIVE:-$root/build/oden-stall}
+      [ -x "$native" ] || { log "the browser tests compare with the native runner: build $native first" >&2; exit 1; }
+      # The browser's pictures land in build-web/shots.
       (cd "$root/web/test" && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund >/dev/null; } &&
-        ODEN_WEB_SITE="$out/site" ODEN_NATIVE="${ODEN_NATIVE:-$root/build/oden-stall}" node --test --test-concurrency=1)
+        ODEN_WEB_SITE="$out/site" ODEN_WEB_SHOTS="$out/shots" ODEN_NATIVE="$native" node --test --test-concurrency=1)
     fi
     ;;
   *)
