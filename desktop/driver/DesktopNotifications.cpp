@@ -78,8 +78,11 @@ void DesktopNotifications::show(const std::string& message, int interval, int ta
     _wake.notify_all();
 #ifdef __EMSCRIPTEN__
     // A page has no threads: its own timer shows it (a notification if the player allowed them).
-    EM_ASM({ if (Module.odenReminder) Module.odenReminder($0, $1, UTF8ToString($2), UTF8ToString($3)); }, tag,
-           interval < 0 ? 0 : interval, TITLE, message.c_str());
+    EM_ASM(
+        {
+            if (Module.odenReminder) Module.odenReminder($0, $1, UTF8ToString($2), UTF8ToString($3));
+        },
+        tag, interval < 0 ? 0 : interval, TITLE, message.c_str());
 #endif
 }
 
@@ -92,7 +95,11 @@ void DesktopNotifications::cancel(int tag) {
     engine::logTagged(TAG, "reminder (tag %d) cancelled%s", tag, had ? "" : "; none was pending");
     _wake.notify_all();
 #ifdef __EMSCRIPTEN__
-    EM_ASM({ if (Module.odenCancelReminder) Module.odenCancelReminder($0); }, tag);
+    EM_ASM(
+        {
+            if (Module.odenCancelReminder) Module.odenCancelReminder($0);
+        },
+        tag);
 #endif
 }
 

@@ -47,7 +47,11 @@ void scriptSlice(void* arg) {
     if (more) return;
     emscripten_cancel_main_loop();
     if (!run->driver->ended()) run->driver->quit();
-    EM_ASM({ if (Module.odenScriptDone) Module.odenScriptDone($0); }, run->player->result());
+    EM_ASM(
+        {
+            if (Module.odenScriptDone) Module.odenScriptDone($0);
+        },
+        run->player->result());
 }
 
 // The store file's change time after each frame: a save has been written when it moves.
@@ -97,7 +101,6 @@ EMSCRIPTEN_KEEPALIVE const char* oden_state() {
     return json.c_str();
 }
 
-
 EMSCRIPTEN_KEEPALIVE void oden_background(int background) {
     oden::web::setBackground(background != 0);
     // What the background callback saved reaches the file before the page syncs it.
@@ -124,7 +127,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i], v = argv[i + 1];
         if (a == "--script") scriptPath = v;
-        if (a == "--seed") config.hasSeed = true, config.seed = uint32_t(std::strtoul(v.c_str(), nullptr, 10));
+        if (a == "--seed")
+            config.hasSeed = true, config.seed = uint32_t(std::strtoul(v.c_str(), nullptr, 10));
         if (a == "--size") std::sscanf(v.c_str(), "%dx%d", &config.width, &config.height);
         if (a == "--clock") config.hasClock = true, config.clock = std::strtoll(v.c_str(), nullptr, 10);
     }
@@ -135,13 +139,17 @@ int main(int argc, char** argv) {
         run->script = oden::loadScript(scriptPath);
         if (!run->script.error.empty()) {
             std::fprintf(stderr, "%s\n", run->script.error.c_str());
-            EM_ASM({ if (Module.odenScriptDone) Module.odenScriptDone(2); });
+            EM_ASM({
+                if (Module.odenScriptDone) Module.odenScriptDone(2);
+            });
             return 2;
         }
         config.headless = true;
         run->driver = std::make_unique<oden::SessionDriver>(config);
         if (!run->driver->boot()) {
-            EM_ASM({ if (Module.odenScriptDone) Module.odenScriptDone(1); });
+            EM_ASM({
+                if (Module.odenScriptDone) Module.odenScriptDone(1);
+            });
             return 1;
         }
         g_driver = run->driver.get();

@@ -67,7 +67,9 @@ void finish(Loop& l) {
     l.renderer.reset();
     SDL_DestroyWindow(l.window);
     g_window = nullptr;
-    EM_ASM({ if (Module.odenEnded) Module.odenEnded(); });
+    EM_ASM({
+        if (Module.odenEnded) Module.odenEnded();
+    });
 }
 
 void frame(void* arg) {
@@ -103,7 +105,8 @@ void frame(void* arg) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             // Finger positions are fractions of the canvas.
-            Vec2 p = toDesign(e.tfinger.x * view->getFrameSize().width, e.tfinger.y * view->getFrameSize().height);
+            Vec2 p =
+                toDesign(e.tfinger.x * view->getFrameSize().width, e.tfinger.y * view->getFrameSize().height);
             int id = fingerId(l, e.tfinger.fingerId);
             TouchPhase ph = e.type == SDL_FINGERDOWN ? TouchPhase::BEGAN
                             : e.type == SDL_FINGERUP ? TouchPhase::ENDED
@@ -174,8 +177,8 @@ int runWindowed(Application& app, const RunOptions& o) {
 
 bool windowAskYesNo(const std::string& title, const std::string& message, bool& answer) {
     if (!g_window) return false;
-    answer = EM_ASM_INT({ return confirm(UTF8ToString($0) + "\n\n" + UTF8ToString($1)) ? 1 : 0; }, title.c_str(),
-                        message.c_str()) != 0;
+    answer = EM_ASM_INT({ return confirm(UTF8ToString($0) + "\n\n" + UTF8ToString($1)) ? 1 : 0; },
+                        title.c_str(), message.c_str()) != 0;
     return true;
 }
 

@@ -63,6 +63,8 @@ export async function phonePage(browser) {
   page.log = [];
   page.on('console', (m) => page.log.push(m.text()));
   page.on('pageerror', (e) => page.log.push('page error: ' + e.message));
+  // The quit question is the page's confirm; a test that asks it answers no.
+  page.on('dialog', (d) => { page.log.push('dialog: ' + d.message()); d.dismiss(); });
   return page;
 }
 
