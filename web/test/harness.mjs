@@ -73,7 +73,7 @@ export async function state(page) {
 }
 
 // Polls the game's state until `ok` holds; the time only bounds a hang.
-export async function waitState(page, ok, what, timeout = 240000) {
+export async function waitState(page, ok, what, timeout = 90000) {
   const until = Date.now() + timeout;
   let s;
   while (Date.now() < until) {
