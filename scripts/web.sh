@@ -244,7 +244,7 @@ case $cmd in
       [ -x "$native" ] || { log "the browser tests compare with the native runner: build $native first" >&2; exit 1; }
       # The browser's pictures land in build-web/shots.
       (cd "$root/web/test" && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund >/dev/null; } &&
-        ODEN_WEB_SITE="$out/site" ODEN_WEB_SHOTS="$out/shots" ODEN_NATIVE="$native" node --test --test-concurrency=1)
+        ODEN_WEB_SITE="$out/site" ODEN_WEB_SHOTS="$out/shots" ODEN_NATIVE="$native" node --test --test-concurrency=1 same-game.test.mjs touch.test.mjs)
     fi
     ;;
   *)

@@ -160,7 +160,9 @@ test('by touch: help, a balloon, a bill, a menu and Back; the save across a relo
     // The stall's record is read as its scene comes in.
     s = await waitState(page, (st) => st.guestsMet > 0 || st.potTime > 0, 'the record read');
     assert.equal(s.money, kept.money, 'the money came back');
-    assert.equal(s.guestsMet, kept.guestsMet, 'the guests came back');
+    // The time the reload took is an absence, applied at once: more guests may have come.
+    assert.ok(s.guestsMet >= kept.guestsMet && s.textsCollected >= kept.textsCollected,
+      `the guests and their texts came back: ${s.guestsMet} met, ${s.textsCollected} texts`);
     assert.equal(s.firstPlay, 0, 'no first start again');
 
     // Offline: the server stopped, the page from its service worker's cache.
