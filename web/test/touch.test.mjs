@@ -165,6 +165,14 @@ test('by touch: help, a balloon, a bill, a menu and Back; the save across a relo
       `the guests and their texts came back: ${s.guestsMet} met, ${s.textsCollected} texts`);
     assert.equal(s.firstPlay, 0, 'no first start again');
 
+    // A second tab on the same save says so and does not play.
+    const second = await phonePage(browser);
+    await second.goto(srv.url);
+    await second.waitForFunction(() => window.odenFailed, { timeout: 60000 });
+    assert.match(await second.evaluate(() => window.odenFailed), /另一个标签页/);
+    assert.equal(await second.evaluate(() => !!(window.Module && window.Module.calledRun)), false, 'the second tab runs no game');
+    await second.close();
+
     // Offline: the server stopped, the page from its service worker's cache.
     await page.waitForFunction(async () => !!(await navigator.serviceWorker.ready).active, { timeout: 60000 });
     await srv.stop();
