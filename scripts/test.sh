@@ -83,4 +83,9 @@ if [ "${ODEN_CROSS:-1}" != 0 ]; then
     "$root/scripts/cross.sh" aarch64 \
     -R '^(PlayerRecordTest|StoreTest|StoreCrashTest|StallTest|AbsenceStepsTest|PlayThroughTest|RandomTest|JniTableTest|script)[.]'
 fi
+# The page: WebAssembly in headless Chromium (the libraries' cache in
+# ~/.cache/oden-web is reused when there); ODEN_SKIP_WEB=1 leaves it out.
+if [ -z "${ODEN_SKIP_WEB:-}" ]; then
+  phase "the page in a browser" env ODEN_JOBS="$jobs" ODEN_NATIVE="$root/build/oden-stall" "$root/scripts/web.sh" test
+fi
 echo "== all: $((SECONDS - started)) s"

@@ -5,6 +5,9 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,7 +51,9 @@ DesktopNotifications::DesktopNotifications() : _notifier(&DesktopNotifications::
         return BridgeValue();
     });
     SDL_AddEventWatch(onWindowEvent, this);
+#ifndef __EMSCRIPTEN__
     _watcher = std::thread([this] { watch(); });
+#endif
 }
 
 DesktopNotifications::~DesktopNotifications() {
@@ -60,7 +65,7 @@ DesktopNotifications::~DesktopNotifications() {
         _stopping = true;
     }
     _wake.notify_all();
-    _watcher.join();
+    if (_watcher.joinable()) _watcher.join();
 }
 
 void DesktopNotifications::show(const std::string& message, int interval, int tag) {
@@ -71,6 +76,14 @@ void DesktopNotifications::show(const std::string& message, int interval, int ta
                                       std::chrono::seconds(interval < 0 ? 0 : interval)};
     }
     _wake.notify_all();
+#ifdef __EMSCRIPTEN__
+    // A page has no threads: its own timer shows it (a notification if the player allowed them).
+    EM_ASM(
+        {
+            if (Module.odenReminder) Module.odenReminder($0, $1, UTF8ToString($2), UTF8ToString($3));
+        },
+        tag, interval < 0 ? 0 : interval, TITLE, message.c_str());
+#endif
 }
 
 void DesktopNotifications::cancel(int tag) {
@@ -81,6 +94,13 @@ void DesktopNotifications::cancel(int tag) {
     }
     engine::logTagged(TAG, "reminder (tag %d) cancelled%s", tag, had ? "" : "; none was pending");
     _wake.notify_all();
+#ifdef __EMSCRIPTEN__
+    EM_ASM(
+        {
+            if (Module.odenCancelReminder) Module.odenCancelReminder($0);
+        },
+        tag);
+#endif
 }
 
 std::vector<std::pair<int, std::string>> DesktopNotifications::pending() const {
@@ -150,6 +170,12 @@ bool DesktopNotifications::hasNotificationService() {
 }
 
 bool DesktopNotifications::notifySend(const std::string& title, const std::string& text) {
+#ifdef __EMSCRIPTEN__
+    // No processes in a page: its own timer shows reminders (see show()).
+    (void)title;
+    (void)text;
+    return false;
+#else
     if (!hasNotificationService()) return false;
     // Arguments go straight to the program, never through a shell.
     std::string t = title, m = text;
@@ -159,6 +185,7 @@ bool DesktopNotifications::notifySend(const std::string& title, const std::strin
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
 }
 
 } // namespace oden

@@ -5,6 +5,8 @@
 #include "engine/Label.h"
 
 #include <SDL_ttf.h>
+// musl (emscripten's C library) defines PAGE_SIZE, the name of the atlas's constant.
+#undef PAGE_SIZE
 
 #include <unordered_map>
 #include <vector>

@@ -66,6 +66,12 @@ Texture2D* TextureCache::addImage(const std::string& name) {
 }
 
 void TextureCache::prefetch(const std::vector<std::string>& names) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A page without threads: std::async would wait forever on a thread it
+    // could not start. addImage decodes each picture when asked.
+    (void)names;
+    return;
+#endif
     // The decoders' first use loads their libraries; done here, on this thread.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     for (const std::string& name : names) {

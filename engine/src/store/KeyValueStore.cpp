@@ -300,7 +300,14 @@ bool KeyValueStore::openFile(const std::string& path, std::string& error, Failur
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, 2000);
     std::string message;
-    if (!exec(_db, "PRAGMA journal_mode=WAL", message) || !exec(_db, "PRAGMA synchronous=FULL", message) ||
+#ifdef __EMSCRIPTEN__
+    // A page's file system has no shared memory for a write-ahead log; the
+    // rollback journal keeps a save whole or not there all the same.
+    const char* journal = "PRAGMA journal_mode=DELETE";
+#else
+    const char* journal = "PRAGMA journal_mode=WAL";
+#endif
+    if (!exec(_db, journal, message) || !exec(_db, "PRAGMA synchronous=FULL", message) ||
         !exec(_db, "PRAGMA journal_size_limit=65536", message))
         return fail(message);
     isDatabase = true;

@@ -1,0 +1,176 @@
+// The game in a web page: the desktop runner's session driver on SDL's
+// canvas, the save in /save (kept in IndexedDB by the page), the resources
+// under /res. With --script the page plays a script headless on the virtual
+// clock, as `oden-stall --headless --script` does, a slice of frames per
+// animation frame.
+#include "Balloon.h"
+#include "BalloonMan.h"
+#include "GameMan.h"
+#include "Script.h"
+#include "WebRun.h"
+#include "driver/SessionDriver.h"
+
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Platform.h"
+#include "engine/Sprite.h"
+
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+const char* const SAVE_DIR = "/save/";
+
+struct ScriptRun {
+    oden::Script script;
+    std::unique_ptr<oden::SessionDriver> driver;
+    std::unique_ptr<oden::ScriptPlayer> player;
+};
+
+// Frames for about 12 ms of the page's time, then the page draws.
+void scriptSlice(void* arg) {
+    auto* run = static_cast<ScriptRun*>(arg);
+    double until = emscripten_get_now() + 12;
+    bool more = true;
+    while (more && emscripten_get_now() < until) {
+        more = run->player->next();
+        if (more) run->driver->frame();
+    }
+    if (more) return;
+    emscripten_cancel_main_loop();
+    if (!run->driver->ended()) run->driver->quit();
+    EM_ASM(
+        {
+            if (Module.odenScriptDone) Module.odenScriptDone($0);
+        },
+        run->player->result());
+}
+
+// The store file's change time after each frame: a save has been written when it moves.
+long long g_savedAt = 0;
+
+long long storeChanged() {
+    struct stat st;
+    std::string path = std::string(SAVE_DIR) + "store.sqlite";
+    if (stat(path.c_str(), &st) != 0) return 0;
+    return (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec + (long long)st.st_size;
+}
+
+oden::SessionDriver* g_driver = nullptr;
+
+} // namespace
+
+extern "C" {
+
+// The session's state as a dump writes it, and where the floating balloons
+// are (design units: centre origin, y up), for the page's tests.
+EMSCRIPTEN_KEEPALIVE const char* oden_state() {
+    static std::string json;
+    if (!g_driver) return "{}";
+    json = oden::toJson(g_driver->state());
+    std::string at = ", \"balloonsAt\": [";
+    if (GameMan::IsAlive())
+        if (BalloonMan* bm = GameMan::GetInstance()->GetBalloonMan()) {
+            engine::Director* d = engine::Director::getInstance();
+            engine::Size vis = d->getVisibleSize();
+            engine::Vec2 org = d->getVisibleOrigin();
+            float k = vis.width / 640;
+            bool first = true;
+            for (Balloon* b : bm->GetBalloons()) {
+                engine::Sprite* s = b->GetSprite();
+                if (!s || !s->getParent() || b->GetState() != Balloon::BALLOON_FLOATING) continue;
+                engine::Vec2 w = s->getParent()->convertToWorldSpace(s->getPosition());
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%s[%.1f, %.1f]", first ? "" : ", ",
+                              (w.x - org.x - vis.width / 2) / k, (w.y - org.y - vis.height / 2) / k);
+                at += buf;
+                first = false;
+            }
+        }
+    at += "]}";
+    json.erase(json.rfind('}'));
+    json += at;
+    return json.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void oden_background(int background) {
+    oden::web::setBackground(background != 0);
+    // What the background callback saved reaches the file before the page syncs it.
+    if (background && engine::KeyValueStore::getInstance()) engine::KeyValueStore::getInstance()->flush();
+}
+
+EMSCRIPTEN_KEEPALIVE void oden_back() {
+    oden::web::backKey();
+}
+
+// Whether the save file changed since the last call (the page then syncs it).
+EMSCRIPTEN_KEEPALIVE int oden_save_changed() {
+    long long now = storeChanged();
+    if (now == g_savedAt) return 0;
+    g_savedAt = now;
+    return 1;
+}
+
+} // extern "C"
+
+int main(int argc, char** argv) {
+    std::string scriptPath;
+    oden::SessionDriver::Config config;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string a = argv[i], v = argv[i + 1];
+        if (a == "--script") scriptPath = v;
+        if (a == "--seed")
+            config.hasSeed = true, config.seed = uint32_t(std::strtoul(v.c_str(), nullptr, 10));
+        if (a == "--size") std::sscanf(v.c_str(), "%dx%d", &config.width, &config.height);
+        if (a == "--clock") config.hasClock = true, config.clock = std::strtoll(v.c_str(), nullptr, 10);
+    }
+    config.dataDir = SAVE_DIR;
+
+    if (!scriptPath.empty()) {
+        auto* run = new ScriptRun;
+        run->script = oden::loadScript(scriptPath);
+        if (!run->script.error.empty()) {
+            std::fprintf(stderr, "%s\n", run->script.error.c_str());
+            EM_ASM({
+                if (Module.odenScriptDone) Module.odenScriptDone(2);
+            });
+            return 2;
+        }
+        config.headless = true;
+        run->driver = std::make_unique<oden::SessionDriver>(config);
+        if (!run->driver->boot()) {
+            EM_ASM({
+                if (Module.odenScriptDone) Module.odenScriptDone(1);
+            });
+            return 1;
+        }
+        g_driver = run->driver.get();
+        run->player = std::make_unique<oden::ScriptPlayer>(run->script, *run->driver, scriptPath);
+        emscripten_set_main_loop_arg(scriptSlice, run, 0, 1);
+        return 0;
+    }
+
+    config.headless = false;
+    static oden::SessionDriver driver(config);
+    if (!driver.prepare()) {
+        std::fprintf(stderr, "oden-stall: %s\n", driver.error().c_str());
+        return 1;
+    }
+    g_driver = &driver;
+    g_savedAt = storeChanged();
+    engine::RunOptions options;
+    options.dataDir = SAVE_DIR;
+    options.width = config.width;
+    options.height = config.height;
+    engine::Application* app = engine::Application::getInstance();
+    if (!app) return 1;
+    return engine::runApplication(*app, options);
+}
