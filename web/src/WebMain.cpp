@@ -32,6 +32,7 @@ const char* const SAVE_DIR = "/save/";
 struct ScriptRun {
     oden::Script script;
     std::unique_ptr<oden::SessionDriver> driver;
+    std::unique_ptr<oden::DriverTarget> target;
     std::unique_ptr<oden::ScriptPlayer> player;
 };
 
@@ -153,7 +154,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         g_driver = run->driver.get();
-        run->player = std::make_unique<oden::ScriptPlayer>(run->script, *run->driver, scriptPath);
+        run->target = std::make_unique<oden::DriverTarget>(*run->driver);
+        run->player = std::make_unique<oden::ScriptPlayer>(run->script, *run->target, scriptPath);
         emscripten_set_main_loop_arg(scriptSlice, run, 0, 1);
         return 0;
     }
