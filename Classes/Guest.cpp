@@ -210,6 +210,11 @@ bool Guest::IsTimeUp(const PlayerRecordData& r) const {
     return *_phaseTime > STAY_TIME_LIMIT[level];
 }
 
+bool Guest::IsWaiting(const GuestStepContext& step) const {
+    return _status == GUEST_SEATED && !step.kex->rewardBonus && step.balloons && IsExit(*step.record) &&
+           (step.balloons->GetBalloonNum(_seat) != 0 || !step.game->CanExit());
+}
+
 GuestStepContext GuestStepContext::Current() {
     GameMan* gm = GameMan::GetInstance();
     return {gm, &gm->GetPlayerRecord()->data, gm->GetBalloonMan(), Kexmanager::getInstance()};

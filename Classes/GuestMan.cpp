@@ -68,6 +68,22 @@ void GuestMan::Update(float dt) {
     GuestStepContext context = GuestStepContext::Current();
     double rest = dt;
     while (rest > 0) {
+        // Every seat taken and every guest waiting: nothing the steps read
+        // changes until this frame is over (a wait only grows his stay, the
+        // balloons move after the guests), so what is left of the absence only
+        // moves the guests' clocks, step by step as below.
+        if (_guests[0] && _guests[1] && _guests[2] && _guests[0]->IsWaiting(context) &&
+            _guests[1]->IsWaiting(context) && _guests[2]->IsWaiting(context)) {
+            int32_t* seatStatus = context.record->seatStatus;
+            while (rest > 0) {
+                float step = float(std::min(rest, double(GUEST_APPEAR_INTERVAL)));
+                for (Guest* g : _guests)
+                    g->Wait(step, seatStatus);
+                rest -= step;
+            }
+            _appearTimer = 0;
+            break;
+        }
         float step = float(std::min(rest, double(GUEST_APPEAR_INTERVAL)));
         UpdateImpl(step, context);
         rest -= step;
