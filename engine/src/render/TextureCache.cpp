@@ -123,8 +123,10 @@ size_t TextureCache::removeUnusedTextures() {
 }
 
 void TextureCache::releaseFilePixels() {
+    // A picture no renderer has taken up yet (the next scene's, loaded before
+    // the switch) would only be decoded again for its first draw.
     for (auto& kv : _textures)
-        kv.second->releasePixels();
+        if (_keepUnused || kv.second->getNativeHandle()) kv.second->releasePixels();
 }
 
 void TextureCache::removeAllTextures() {
