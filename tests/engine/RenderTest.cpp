@@ -874,27 +874,3 @@ TEST_F(RenderTest, LeavingASceneDropsThePicturesOnlyItUsed) {
     EXPECT_EQ(cache->getTextureForKey(kept), held);
     held->release();
 }
-
-// The next scene's pictures are decoded before the switch that lets go of the
-// pixels of the scene left: until a renderer has taken one up it keeps them, so
-// it is not decoded twice; once drawn, they go.
-TEST_F(RenderTest, APictureNotYetDrawnKeepsItsPixelsThroughASceneChange) {
-    std::vector<uint8_t> px(8 * 8 * 4, 255);
-    Image file;
-    ASSERT_TRUE(file.initWithRawData(px.data(), 8, 8));
-    std::string next = tempDir() + "/next.png";
-    ASSERT_TRUE(file.saveToFile(next));
-    render();
-    Scene* coming = Scene::create();
-    Sprite* sprite = Sprite::create(next);
-    ASSERT_TRUE(sprite);
-    sprite->setVisible(false);
-    coming->addChild(sprite);
-    Director::getInstance()->replaceScene(coming);
-    _scene = coming;
-    render();
-    EXPECT_TRUE(sprite->getTexture()->hasPixels()) << "dropped before it was ever drawn";
-    sprite->setVisible(true);
-    render();
-    EXPECT_FALSE(sprite->getTexture()->hasPixels()) << "kept after the renderer took it up";
-}

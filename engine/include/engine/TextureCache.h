@@ -38,9 +38,8 @@ public:
     size_t removeUnusedTextures();
     // For a run that draws nothing and would only decode the same pictures again.
     void setKeepUnused(bool keep) { _keepUnused = keep; }
-    // Lets go of the decoded pixels every texture a renderer has taken up can
-    // decode again from its file; the others keep theirs for their first draw
-    // (all let go in a run that draws nothing).
+    // Lets go of the decoded pixels every texture can decode again from its
+    // file; a picture the renderer has not taken up yet decodes again when drawn.
     void releaseFilePixels();
     size_t getTextureCount() const { return _textures.size(); }
 

@@ -123,10 +123,8 @@ size_t TextureCache::removeUnusedTextures() {
 }
 
 void TextureCache::releaseFilePixels() {
-    // A picture no renderer has taken up yet (the next scene's, loaded before
-    // the switch) would only be decoded again for its first draw.
     for (auto& kv : _textures)
-        if (_keepUnused || kv.second->getNativeHandle()) kv.second->releasePixels();
+        kv.second->releasePixels();
 }
 
 void TextureCache::removeAllTextures() {
