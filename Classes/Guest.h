@@ -84,6 +84,8 @@ public:
     bool IsTimeUp() const;
     bool IsTerm() const { return _status == GUEST_GONE; }
     const BalloonData* GetNewBalloonData() const;
+    // What GetNewBalloonData picks from (at most 64), without the draw.
+    int NewBalloonCandidates(const BalloonData* (&kept)[64]) const;
     void CollectBalloon(const BalloonData* data, bool fresh);
     void AddCharge(int n) { *_charge += n; }
     int GetCharge() const { return *_charge; }
