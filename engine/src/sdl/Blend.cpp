@@ -112,7 +112,11 @@ __attribute__((target("avx2"))) int overAvx2(uint32_t* dst, const uint32_t* src,
     return i;
 }
 
-const bool g_avx2 = __builtin_cpu_supports("avx2");
+bool hasAvx2() {
+    // Also right when first asked from a constructor, before the runtime's own.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
 #endif
 
 } // namespace
@@ -120,7 +124,8 @@ const bool g_avx2 = __builtin_cpu_supports("avx2");
 void over(uint32_t* dst, const uint32_t* src, int n) {
     int i = 0;
 #if ODEN_BLEND_AVX2
-    if (g_avx2) i = overAvx2(dst, src, n);
+    static const bool avx2 = hasAvx2();
+    if (avx2) i = overAvx2(dst, src, n);
 #endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(255);
