@@ -70,8 +70,9 @@ struct Span {
 
 void makeSpans(NativeTexture* n) {
     n->spans.clear();
-    n->rowStart.assign(size_t(n->height) + 1, 0);
+    n->rowStart.clear();
     if (n->kinds.empty()) return;
+    n->rowStart.assign(size_t(n->height) + 1, 0);
     // Below this, a solid or clear stretch between mixed pixels is cheaper blended.
     const int kShort = 8;
     std::vector<Span> row;
@@ -98,6 +99,10 @@ void makeSpans(NativeTexture* n) {
         n->rowStart[size_t(y) + 1] = uint32_t(n->spans.size());
     }
     n->spans.shrink_to_fit();
+    // The spans tell the kinds from here on (a short stretch merged into a
+    // mixed span is blended, which leaves a solid or clear pixel as a copy or
+    // a skip would).
+    std::vector<uint8_t>().swap(n->kinds);
 }
 
 // Rows [begin, end) of a source rectangle, counted from its top, all of one kind.
@@ -107,6 +112,19 @@ struct RowRun {
 };
 
 RowKind rowKind(const NativeTexture* n, int x0, int y, int w) {
+    if (n->kinds.empty()) {
+        // From the row's spans: one kind only if every span it meets is of it.
+        RowKind kind = CLEAR;
+        bool any = false;
+        for (uint32_t i = n->rowStart[size_t(y)]; i < n->rowStart[size_t(y) + 1]; ++i) {
+            const Span& sp = n->spans[i];
+            if (sp.x1 <= x0 || sp.x0 >= x0 + w) continue;
+            if (any && sp.kind != kind) return MIXED;
+            kind = sp.kind;
+            any = true;
+        }
+        return kind;
+    }
     RowKind first = n->kindAt(x0, y);
     if (first == MIXED) return MIXED;
     for (int x = x0 + 1; x < x0 + w; ++x)
@@ -121,7 +139,8 @@ const std::vector<RowRun>& rowRuns(NativeTexture* n, const SDL_Rect& r) {
     if (it != n->runs.end()) return it->second;
     std::vector<RowRun> out;
     bool inside = r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= n->width &&
-                  r.y + r.h <= n->height && !n->kinds.empty();
+                  r.y + r.h <= n->height &&
+                  (!n->kinds.empty() || n->rowStart.size() == size_t(n->height) + 1);
     if (!inside) {
         out.push_back({0, std::max(r.h, 0), MIXED});
     } else {
