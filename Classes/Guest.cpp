@@ -210,6 +210,16 @@ bool Guest::IsTimeUp(const PlayerRecordData& r) const {
     return *_phaseTime > STAY_TIME_LIMIT[level];
 }
 
+bool Guest::IsWaiting(const GuestStepContext& step) const {
+    if (_status != GUEST_SEATED || !step.balloons || !IsExit(*step.record) ||
+        (step.balloons->GetBalloonNum(_seat) == 0 && step.game->CanExit()))
+        return false;
+    if (!step.kex->rewardBonus) return true;
+    // A bonus owed waits too while he has nothing he could say for it.
+    const BalloonData* kept[64];
+    return !(step.record->potTime > 0 && step.balloons->CanAddText() && NewBalloonCandidates(kept) > 0);
+}
+
 GuestStepContext GuestStepContext::Current() {
     GameMan* gm = GameMan::GetInstance();
     return {gm, &gm->GetPlayerRecord()->data, gm->GetBalloonMan(), Kexmanager::getInstance()};
@@ -323,11 +333,17 @@ __attribute__((noinline)) void Guest::UpdateAll(float dt, const GuestStepContext
 }
 
 const BalloonData* Guest::GetNewBalloonData() const {
+    const BalloonData* kept[64];
+    int count = NewBalloonCandidates(kept);
+    if (count == 0) return nullptr;
+    return kept[GameMan::GetInstance()->Range(0, count)];
+}
+
+int Guest::NewBalloonCandidates(const BalloonData* (&kept)[64]) const {
     PlayerRecordData& r = Rec();
     GuestMan* gman = GameMan::GetInstance()->GetGuestMan();
     const BalloonData* onScreen = GameMan::GetInstance()->GetBalloonMan()->GetNewBalloonData(_guestIndex);
     int feel = ShownFeel();
-    const BalloonData* kept[64];
     int count = 0;
     for (const BalloonData* d = _balloonData; d && d->id != 0; ++d) {
         if (!d->feel[feel]) continue;
@@ -347,8 +363,7 @@ const BalloonData* Guest::GetNewBalloonData() const {
         if (onScreen && onScreen != d && r.textCount[d->GetGuest()][d->GetIndex()] <= 0) continue;
         if (count < 64) kept[count++] = d;
     }
-    if (count == 0) return nullptr;
-    return kept[GameMan::GetInstance()->Range(0, count)];
+    return count;
 }
 
 void Guest::CollectBalloon(const BalloonData* data, bool fresh) {

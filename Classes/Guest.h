@@ -68,12 +68,24 @@ public:
     void InitSprite();
     void Update(float dt) { Update(dt, GuestStepContext::Current()); }
     void Update(float dt, const GuestStepContext& step);
+    // Seated with nothing left to say, waiting for his balloons to go or for
+    // the stall to let him leave (a notice pending): each step only moves his
+    // clocks, as Wait does, until the frame's balloons or windows change.
+    bool IsWaiting(const GuestStepContext& step) const;
+    // `seatStatus`: the record's, one per seat.
+    void Wait(float dt, int32_t* seatStatus) {
+        *_balloonTimer += dt;
+        *_phaseTime += dt;
+        seatStatus[_seat] = _status;
+    }
     void SetStatus(int status);
     void Exit();
     bool IsExit() const;
     bool IsTimeUp() const;
     bool IsTerm() const { return _status == GUEST_GONE; }
     const BalloonData* GetNewBalloonData() const;
+    // What GetNewBalloonData picks from (at most 64), without the draw.
+    int NewBalloonCandidates(const BalloonData* (&kept)[64]) const;
     void CollectBalloon(const BalloonData* data, bool fresh);
     void AddCharge(int n) { *_charge += n; }
     int GetCharge() const { return *_charge; }

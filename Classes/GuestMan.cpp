@@ -136,6 +136,22 @@ void GuestMan::Update(float dt) {
     // One step in so many is looked at whole: the look costs more than a step.
     const long LOOK_EVERY = 1024;
     for (long n = 1; rest > 0; ++n) {
+        // Every seat taken and every guest waiting: nothing the steps read
+        // changes until this frame is over (a wait only grows his stay, the
+        // balloons move after the guests), so what is left of the absence only
+        // moves the guests' clocks, step by step as below.
+        if (_guests[0] && _guests[1] && _guests[2] && _guests[0]->IsWaiting(context) &&
+            _guests[1]->IsWaiting(context) && _guests[2]->IsWaiting(context)) {
+            int32_t* seatStatus = context.record->seatStatus;
+            while (rest > 0) {
+                float step = float(std::min(rest, interval));
+                for (Guest* g : _guests)
+                    g->Wait(step, seatStatus);
+                rest -= step;
+            }
+            _appearTimer = 0;
+            break;
+        }
         float step = float(std::min(rest, interval));
         bool look = watch && n % LOOK_EVERY == 0 && rest > interval;
         if (look) state(before);

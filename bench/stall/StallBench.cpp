@@ -2,7 +2,12 @@
 // with its background, buttons, pot and money, three guests seated and thirty
 // balloons afloat. The update (scheduler and actions: the game manager's frame,
 // the guests, the balloons' drift) and the draw (the scene's visit into the
-// renderer) are timed apart, frame after frame, as the balloons move.
+// renderer) are timed apart, frame after frame, as the balloons move. The
+// steam is up first (twenty seconds of play: about fifteen puffs rising), and
+// the draw is set against the floor, one copy of a whole 640x1136 frame
+// between two warm buffers, taken in turn with it. Under callgrind (run by the
+// program itself when valgrind is installed; ODEN_BENCH_NO_CALLGRIND skips it)
+// both are counted in instructions, which the machine's load cannot move.
 //
 //   bench-stall                      # Google Benchmark cases, then a summary
 //   bench-stall --screenshot f.png   # the frame that is measured, to look at
@@ -28,6 +33,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 
 #include <benchmark/benchmark.h>
@@ -35,11 +41,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace engine;
@@ -83,6 +92,14 @@ void storeStall() {
     delete r;
 }
 
+void update() {
+    Director* d = Director::getInstance();
+    Clock::advance(DT);
+    d->getScheduler()->update(DT);
+    d->getActionManager()->update(DT);
+    AutoreleasePool::getInstance()->clear();
+}
+
 void boot() {
     setLogSink([](const std::string&, const std::string&) {}, true);
     char pattern[] = "/tmp/oden-stall-bench-XXXXXX";
@@ -102,11 +119,15 @@ void boot() {
     g_scene = GameScene::createScene();
     g_scene->retain();
     d->runWithScene(g_scene);
-    // Past the scene's first frames (pictures loaded, labels rasterised).
+    // Past the scene's first frames (pictures loaded, labels rasterised), then
+    // the steam up to its steady state: a puff of two to five every three
+    // seconds, each rising for fifteen.
     for (int i = 0; i < 30; ++i) {
         Clock::advance(DT);
         d->step(DT);
     }
+    for (int i = 0; i < 20 * 60; ++i)
+        update();
 }
 
 void shutDown() {
@@ -120,18 +141,59 @@ void shutDown() {
     std::filesystem::remove_all(g_dir, ec);
 }
 
-void update() {
-    Director* d = Director::getInstance();
-    Clock::advance(DT);
-    d->getScheduler()->update(DT);
-    d->getActionManager()->update(DT);
-    AutoreleasePool::getInstance()->clear();
-}
-
 void draw() {
     g_renderer->beginFrame(Color4B(0, 0, 0, 255));
     g_scene->visit(g_renderer.get(), AffineTransform::IDENTITY);
     g_renderer->endFrame();
+}
+
+// The floor: one frame's bytes from one warm buffer to another.
+std::vector<uint8_t> g_from(size_t(W) * H * 4, 1), g_to(size_t(W) * H * 4, 2);
+
+void copyFrame() {
+    std::memcpy(g_to.data(), g_from.data(), g_from.size());
+    benchmark::DoNotOptimize(g_to.data());
+    benchmark::ClobberMemory();
+}
+
+// What callgrind counts: `frames` copies, then `frames` updates and draws.
+__attribute__((noinline)) void copyFrames(int frames) {
+    for (int i = 0; i < frames; ++i)
+        copyFrame();
+}
+__attribute__((noinline)) void drawOnly() {
+    draw();
+}
+void drawFrames(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        update();
+        drawOnly();
+    }
+}
+
+// Instructions of one copy and of one draw, by callgrind; zeros when it cannot be run.
+std::pair<double, double> countInstructions() {
+    if (std::getenv("ODEN_BENCH_NO_CALLGRIND") || std::system("valgrind --version >/dev/null 2>&1") != 0)
+        return {0, 0};
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return {0, 0};
+    self[n] = '\0';
+    const int frames = 20;
+    auto count = [&](const char* fn, const char* mode) {
+        std::string out = g_dir + "/callgrind." + fn;
+        std::string cmd = std::string("valgrind --tool=callgrind --collect-atstart=no '--toggle-collect=*") +
+                          fn + "*' --callgrind-out-file=" + out + " '" + self + "' " + mode + " " +
+                          std::to_string(frames) + " >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0) return 0.0;
+        std::ifstream in(out);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
+                return std::strtod(line.c_str() + line.find(':') + 1, nullptr) / frames;
+        return 0.0;
+    };
+    return {count("copyFrames", "--copy-only"), count("drawOnly", "--draw-only")};
 }
 
 double seconds(void (*f)()) {
@@ -159,7 +221,18 @@ BENCHMARK(BM_StallDraw)->Unit(benchmark::kMillisecond);
 struct What {
     int guests = 0;
     size_t balloons = 0;
+    int steam = 0;
 };
+
+int countSteam(Node* n) {
+    int c = 0;
+    for (Node* child : n->getChildren()) {
+        auto* s = dynamic_cast<Sprite*>(child);
+        if (s && s->getTexture() && s->getTexture()->getPath().find("steam") != std::string::npos) ++c;
+        c += countSteam(child);
+    }
+    return c;
+}
 
 What counted() {
     What w;
@@ -167,6 +240,7 @@ What counted() {
     for (int s = 0; s < 3; ++s)
         w.guests += gm->GetGuestMan()->GetGuest(s) != nullptr;
     w.balloons = gm->GetBalloonMan()->GetBalloons().size();
+    w.steam = countSteam(g_scene);
     return w;
 }
 
@@ -230,6 +304,18 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) shot = argv[i + 1];
         if (std::strcmp(argv[i], "--breakdown") == 0) breakdown = true;
     }
+    if (argc == 3 && (std::strcmp(argv[1], "--copy-only") == 0 || std::strcmp(argv[1], "--draw-only") == 0)) {
+        int frames = std::atoi(argv[2]);
+        if (argv[1][2] == 'c') {
+            copyFrame();
+            copyFrames(frames);
+            return 0;
+        }
+        boot();
+        drawFrames(frames);
+        shutDown();
+        return 0;
+    }
     boot();
     if (breakdown) {
         TimingRenderer timing(g_renderer.get());
@@ -261,17 +347,26 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // The summary: update and draw of the same frames, interleaved.
-    std::vector<double> up, dr;
-    for (int i = 0; i < 600; ++i) {
+    // The summary: update, draw and the floor's copy of the same frames, in turn.
+    std::vector<double> up, dr, cp;
+    for (int i = 0; i < 601; ++i) {
         up.push_back(seconds(update));
         dr.push_back(seconds(draw));
+        if (i % 2 == 0) cp.push_back(seconds(copyFrame));
     }
     What w = counted();
-    std::printf("stall at %dx%d, software renderer: %d guests, %zu balloons\n", W, H, w.guests, w.balloons);
+    std::printf("stall at %dx%d, software renderer: %d guests, %zu balloons, %d steam puffs\n", W, H,
+                w.guests, w.balloons, w.steam);
     std::printf("update: median %.1f us (%.2f %% of a 16.7 ms frame)\n", median(up) * 1e6,
                 median(up) * 100 / (1.0 / 60));
-    std::printf("draw:   median %.2f ms\n", median(dr) * 1e3);
+    std::printf("copy:   median %.1f us (one warm %dx%dx4 frame, the floor)\n", median(cp) * 1e6, W, H);
+    std::printf("draw:   median %.2f ms, %.1f copies\n", median(dr) * 1e3, median(dr) / median(cp));
+    auto [copyIns, drawIns] = countInstructions();
     shutDown();
+    if (copyIns > 0 && drawIns > 0)
+        std::printf("callgrind: copy %.0f, draw %.0f instructions a frame, %.1f copies\n", copyIns, drawIns,
+                    drawIns / copyIns);
+    else
+        std::printf("callgrind: no instruction count (valgrind not run)\n");
     return 0;
 }

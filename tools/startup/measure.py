@@ -21,6 +21,12 @@ resident memory from /usr/bin/time -v:
   the lines reach this script.
 - peak memory of the session from the logo to a purchase
   (tests/scripts/playthrough.txt), headless and in a window.
+- where valgrind is installed, the same cold start and hand-over counted in
+  the main thread's instructions (callgrind, one run each), which the
+  machine's load does not move (the cold start without its screenshot); with
+  --floor PROGRAM, the minimal SDL program of bench/floor (SDL_Init, a
+  640x1136 software renderer, the splash's picture through SDL_image, one
+  frame) counted the same way beside it.
 
 Window cases run on one Xvfb server started here (640x1136 window), the
 window session in real time (about six minutes); they are left out when Xvfb
@@ -83,6 +89,32 @@ def between(cmd, env, cwd, runs, first, last):
     return out[1:]
 
 
+def main_thread_instructions(cmd, env, cwd):
+    """Instructions of the main thread of one run, by callgrind; None without valgrind."""
+    if not shutil.which("valgrind"):
+        return None
+    out = tempfile.mkdtemp(prefix="oden-cg-")
+    try:
+        subprocess.run(["valgrind", "--tool=callgrind", "--separate-threads=yes",
+                        "--callgrind-out-file=" + os.path.join(out, "cg.out")] + cmd,
+                       env=env, cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Thread 1 is the main thread: cg.out-01.
+        for name in sorted(os.listdir(out)):
+            if name.endswith("-01"):
+                with open(os.path.join(out, name)) as f:
+                    for line in f:
+                        if line.startswith("summary:") or line.startswith("totals:"):
+                            return int(line.split()[1])
+        return None
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
+
+
+def show_count(name, n):
+    if n is not None:
+        print("%-46s %7.1f M instructions (main thread)" % (name, n / 1e6))
+
+
 def show(name, times):
     print("%-46s median %7.1f ms  (min %.1f, max %.1f, %d runs)"
           % (name, statistics.median(times), min(times), max(times), len(times)))
@@ -93,6 +125,7 @@ def main():
     ap.add_argument("runner")
     ap.add_argument("--runs", type=int, default=15)
     ap.add_argument("--no-window", action="store_true", help="headless figures only")
+    ap.add_argument("--floor", help="the minimal SDL program (build/startup-floor), counted beside the game")
     args = ap.parse_args()
     runner = os.path.abspath(args.runner)
     tmp = tempfile.mkdtemp(prefix="oden-startup-")
@@ -117,6 +150,19 @@ def main():
     show("hand-over inside the run (splash to title)",
          between([runner, "--headless", "--script", touch] + fresh(), env, tmp, args.runs,
                  "Display resolution", "ShowSplash"))
+
+    cold = main_thread_instructions([runner, "--headless", "--frames", "1"] + fresh(), env, tmp)
+    show_count("cold start to the splash's first frame", cold)
+    if cold is not None and args.floor:
+        logo = os.path.join(ROOT, "Resources", "drawable", "hdpi", "system", "logobg.png")
+        floor = main_thread_instructions([os.path.abspath(args.floor), logo], env, tmp)
+        show_count("the same first frame, minimal SDL program", floor)
+        if floor:
+            print("%-46s %7.2f" % ("cold start against the floor", cold / floor))
+    ta = main_thread_instructions([runner, "--headless", "--script", touch] + fresh(), env, tmp)
+    tb = main_thread_instructions([runner, "--headless", "--script", stay] + fresh(), env, tmp)
+    if ta is not None and tb is not None:
+        show_count("hand-over beyond the fade (difference)", ta - tb)
 
     session = [runner, "--headless", "--script", PLAYTHROUGH] + CLOCK
     print("%-46s %7.1f MB" % ("peak RSS, logo to a purchase, headless",

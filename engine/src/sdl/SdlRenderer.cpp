@@ -1,4 +1,5 @@
 #include "sdl/SdlRenderer.h"
+#include "sdl/Blend.h"
 
 #include "engine/Director.h"
 #include "engine/GLView.h"
@@ -28,6 +29,14 @@ struct NativeTexture {
     // Each pixel's kind in two bits, four to a byte, row by row: what is left of
     // the pixels once the picture's own copy may be let go.
     std::vector<uint8_t> kinds;
+    // The software texture's own pixels (0xAARRGGBB), which the renderer reads
+    // when it composites into the frame itself; null elsewhere.
+    const uint32_t* pixels = nullptr;
+    int pitch = 0; // in pixels
+    // Each row in spans of one kind, left to right (row y's are spans[rowStart[y],
+    // rowStart[y + 1])); short solid or clear stretches go with the mixed ones.
+    std::vector<struct Span> spans;
+    std::vector<uint32_t> rowStart;
     // A source rectangle's rows in runs of one kind, by rectangle; worked out
     // once per rectangle and picture version.
     std::unordered_map<uint64_t, std::vector<struct RowRun>> runs;
@@ -54,6 +63,48 @@ void classify(NativeTexture* n, const std::vector<uint8_t>& rgba) {
     }
 }
 
+struct Span {
+    uint16_t x0, x1;
+    RowKind kind;
+};
+
+void makeSpans(NativeTexture* n) {
+    n->spans.clear();
+    n->rowStart.clear();
+    if (n->kinds.empty()) return;
+    n->rowStart.assign(size_t(n->height) + 1, 0);
+    // Below this, a solid or clear stretch between mixed pixels is cheaper blended.
+    const int kShort = 8;
+    std::vector<Span> row;
+    for (int y = 0; y < n->height; ++y) {
+        row.clear();
+        for (int x = 0; x < n->width; ++x) {
+            RowKind k = n->kindAt(x, y);
+            if (!row.empty() && row.back().kind == k)
+                row.back().x1 = uint16_t(x + 1);
+            else
+                row.push_back({uint16_t(x), uint16_t(x + 1), k});
+        }
+        for (size_t i = 0; i < row.size(); ++i) {
+            bool mixedBeside =
+                (i > 0 && row[i - 1].kind == MIXED) || (i + 1 < row.size() && row[i + 1].kind == MIXED);
+            if (row[i].kind != MIXED && row[i].x1 - row[i].x0 < kShort && mixedBeside) row[i].kind = MIXED;
+        }
+        for (const Span& sp : row) {
+            if (n->spans.size() > n->rowStart[size_t(y)] && n->spans.back().kind == sp.kind)
+                n->spans.back().x1 = sp.x1;
+            else
+                n->spans.push_back(sp);
+        }
+        n->rowStart[size_t(y) + 1] = uint32_t(n->spans.size());
+    }
+    n->spans.shrink_to_fit();
+    // The spans tell the kinds from here on (a short stretch merged into a
+    // mixed span is blended, which leaves a solid or clear pixel as a copy or
+    // a skip would).
+    std::vector<uint8_t>().swap(n->kinds);
+}
+
 // Rows [begin, end) of a source rectangle, counted from its top, all of one kind.
 struct RowRun {
     int begin, end;
@@ -61,6 +112,19 @@ struct RowRun {
 };
 
 RowKind rowKind(const NativeTexture* n, int x0, int y, int w) {
+    if (n->kinds.empty()) {
+        // From the row's spans: one kind only if every span it meets is of it.
+        RowKind kind = CLEAR;
+        bool any = false;
+        for (uint32_t i = n->rowStart[size_t(y)]; i < n->rowStart[size_t(y) + 1]; ++i) {
+            const Span& sp = n->spans[i];
+            if (sp.x1 <= x0 || sp.x0 >= x0 + w) continue;
+            if (any && sp.kind != kind) return MIXED;
+            kind = sp.kind;
+            any = true;
+        }
+        return kind;
+    }
     RowKind first = n->kindAt(x0, y);
     if (first == MIXED) return MIXED;
     for (int x = x0 + 1; x < x0 + w; ++x)
@@ -75,7 +139,8 @@ const std::vector<RowRun>& rowRuns(NativeTexture* n, const SDL_Rect& r) {
     if (it != n->runs.end()) return it->second;
     std::vector<RowRun> out;
     bool inside = r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= n->width &&
-                  r.y + r.h <= n->height && !n->kinds.empty();
+                  r.y + r.h <= n->height &&
+                  (!n->kinds.empty() || n->rowStart.size() == size_t(n->height) + 1);
     if (!inside) {
         out.push_back({0, std::max(r.h, 0), MIXED});
     } else {
@@ -106,6 +171,7 @@ void upload(NativeTexture* n, Texture2D* t, bool software) {
     if (rgba.size() < size_t(w) * size_t(h) * 4) return; // the file is gone; logged when reloaded
     classify(n, rgba);
     n->runs.clear();
+    if (software) makeSpans(n);
     if (!software) {
         SDL_UpdateTexture(n->texture, nullptr, rgba.data(), w * 4);
     } else {
@@ -113,6 +179,14 @@ void upload(NativeTexture* n, Texture2D* t, bool software) {
         SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
                           converted.data(), w * 4);
         SDL_UpdateTexture(n->texture, nullptr, converted.data(), w * 4);
+        // A streaming software texture is a surface that locking only points at.
+        void* p = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(n->texture, nullptr, &p, &pitch) == 0) {
+            n->pixels = static_cast<const uint32_t*>(p);
+            n->pitch = pitch / 4;
+            SDL_UnlockTexture(n->texture);
+        }
     }
     t->releasePixels();
 }
@@ -254,6 +328,7 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     _calls = CallCounts{};
     updateMapping();
     SDL_RenderSetClipRect(_renderer, nullptr);
+    _clip = SDL_Rect{0, 0, int(_outW), int(_outH)};
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
     SDL_RenderClear(_renderer);
 
@@ -275,6 +350,69 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     SDL_RenderFillRect(_renderer, &clip);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     SDL_RenderSetClipRect(_renderer, &clip);
+    SDL_Rect whole = _clip;
+    SDL_IntersectRect(&clip, &whole, &_clip);
+}
+
+SDL_Surface* SdlRenderer::frameSurface() {
+    if (!_software || !_ownBlits) return nullptr;
+    SDL_Surface* s = _surface ? _surface : SDL_GetWindowSurface(_window);
+    // The pictures' channel order, four bytes a pixel.
+    if (!s || !s->format || s->format->BytesPerPixel != 4 || s->format->Rmask != 0xff0000 ||
+        s->format->Gmask != 0xff00 || s->format->Bmask != 0xff || SDL_MUSTLOCK(s))
+        return nullptr;
+    return s;
+}
+
+bool SdlRenderer::blitDirect(const void* native, const SDL_Rect& s, const SDL_Rect& want,
+                             const Color4B& tint) {
+    const auto* n = static_cast<const NativeTexture*>(native);
+    if (!n || !n->pixels) return false;
+    SDL_Surface* frame = frameSurface();
+    if (!frame) return false;
+    // Queued SDL drawing lands first.
+    SDL_Rect out;
+    if (!SDL_IntersectRect(&want, &_clip, &out)) return true;
+    const blend::Tint t{tint.r, tint.g, tint.b, tint.a};
+    auto* base = static_cast<uint8_t*>(frame->pixels);
+    if (want.w != s.w || want.h != s.h) {
+        // Scaled, nearest pixel, in 16.16 steps from the middle of the first
+        // as SDL steps; SDL's clipping of a scaled picture is its own, so a
+        // clipped one stays with it.
+        if (!SDL_RectEquals(&want, &out)) return false;
+        SDL_RenderFlush(_renderer);
+        uint32_t stepX = (uint32_t(s.w) << 16) / uint32_t(want.w),
+                 stepY = (uint32_t(s.h) << 16) / uint32_t(want.h);
+        uint32_t sy = stepY / 2;
+        for (int y = 0; y < want.h; ++y, sy += stepY) {
+            const uint32_t* from = n->pixels + size_t(s.y + int(sy >> 16)) * size_t(n->pitch) + size_t(s.x);
+            auto* to = reinterpret_cast<uint32_t*>(base + size_t(want.y + y) * size_t(frame->pitch)) + want.x;
+            blend::tintedScaled(to, from, want.w, stepX / 2, stepX, t);
+        }
+        return true;
+    }
+    // Queued SDL drawing lands first.
+    SDL_RenderFlush(_renderer);
+    const int dx = want.x, dy = want.y, ox = out.x - dx, oy = out.y - dy;
+    const bool untinted = tint.a == 255 && tint.r == 255 && tint.g == 255 && tint.b == 255;
+    if (n->rowStart.size() != size_t(n->height) + 1) return false;
+    const int x0 = s.x + ox, x1 = x0 + out.w;
+    for (int y = oy; y < oy + out.h; ++y) {
+        const uint32_t* from = n->pixels + size_t(s.y + y) * size_t(n->pitch);
+        auto* to = reinterpret_cast<uint32_t*>(base + size_t(dy + y) * size_t(frame->pitch)) + (dx - s.x);
+        for (uint32_t i = n->rowStart[size_t(s.y + y)]; i < n->rowStart[size_t(s.y + y) + 1]; ++i) {
+            const Span& sp = n->spans[i];
+            int a = std::max(int(sp.x0), x0), b = std::min(int(sp.x1), x1);
+            if (a >= b || sp.kind == CLEAR) continue;
+            if (!untinted)
+                blend::tinted(to + a, from + a, b - a, t);
+            else if (sp.kind == SOLID)
+                std::memcpy(to + a, from + a, size_t(b - a) * 4);
+            else
+                blend::over(to + a, from + a, b - a);
+        }
+    }
+    return true;
 }
 
 SDL_Texture* SdlRenderer::textureFor(Texture2D* t) {
@@ -290,13 +428,13 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* t) {
     }
     SDL_Texture* tex =
         SDL_CreateTexture(_renderer, _software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32,
-                          SDL_TEXTUREACCESS_STATIC, w, h);
+                          _software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
     if (!tex) {
         logTagged("Renderer", "cannot create a %dx%d texture: %s", w, h, SDL_GetError());
         return nullptr;
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    auto* made = new NativeTexture{tex, _id, _alive, w, h, {}, {}};
+    auto* made = new NativeTexture{tex, _id, _alive, w, h, {}, nullptr, 0, {}, {}, {}};
     upload(made, t, _software);
     t->setNativeHandle(made, deleteNative, t->getVersion());
     return tex;
@@ -331,8 +469,17 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
         }
         SDL_FRect d = edges(x0, y0, x1, y1);
         if (d.x >= _outW || d.y >= _outH || d.x + d.w <= 0 || d.y + d.h <= 0) return;
-        const std::vector<RowRun>& runs = rowRuns(static_cast<NativeTexture*>(texture->getNativeHandle()), s);
+        auto* native = static_cast<NativeTexture*>(texture->getNativeHandle());
+        const std::vector<RowRun>& runs = rowRuns(native, s);
         if (runs.size() == 1 && runs[0].kind == CLEAR) return;
+        // Upright from inside the picture: composited here.
+        bool inside = s.x >= 0 && s.y >= 0 && s.w > 0 && s.h > 0 && s.x + s.w <= native->width &&
+                      s.y + s.h <= native->height;
+        SDL_Rect want{int(d.x), int(d.y), int(d.w), int(d.h)};
+        if (!flipX && !flipY && inside && want.w > 0 && want.h > 0 && blitDirect(native, s, want, tint)) {
+            ++_calls.direct;
+            return;
+        }
         bool untinted = tint.a == 255 && tint.r == 255 && tint.g == 255 && tint.b == 255;
         // Drawn pixel for pixel and untinted, a picture goes band by band: rows with
         // no transparency as plain copies, rows wholly transparent not at all.

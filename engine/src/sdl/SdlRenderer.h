@@ -36,14 +36,22 @@ public:
     const char* driverName() const;
     // Draws made with each kind of SDL call since the frame began (for tests and profiling).
     struct CallCounts {
-        size_t copy = 0, copyEx = 0, geometry = 0, fillRect = 0;
+        size_t copy = 0, copyEx = 0, geometry = 0, fillRect = 0, direct = 0;
     };
     const CallCounts& callCounts() const { return _calls; }
+    // Off: every draw goes through SDL's own blits (the same pixels, slower);
+    // for tests that hold the two against each other.
+    void setOwnBlits(bool on) { _ownBlits = on; }
 
 private:
     SdlRenderer() = default;
     SDL_Texture* textureFor(Texture2D* texture);
     void updateMapping();
+    // The software frame when the renderer may write it directly, else null.
+    SDL_Surface* frameSurface();
+    // Source rectangle `s` of a picture into `dst` (pixels), drawn into the
+    // frame here; false when SDL must draw it.
+    bool blitDirect(const void* native, const SDL_Rect& s, const SDL_Rect& dst, const Color4B& tint);
     void fillTriangles(const std::vector<Vec2>& pixels, const std::vector<int>& indices,
                        const Color4F& color);
 
@@ -51,6 +59,8 @@ private:
     SDL_Surface* _surface = nullptr; // owned when offscreen
     SDL_Window* _window = nullptr;   // not owned
     bool _software = false;
+    bool _ownBlits = true;
+    SDL_Rect _clip{0, 0, 0, 0}; // what drawing is clipped to, in pixels
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     unsigned _id = 0;
     // world -> pixel (y down)

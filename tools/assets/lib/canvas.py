@@ -63,6 +63,28 @@ class Pic:
         self.surface.flush()
         self.surface.write_to_png(path)
 
+    def flatten_on_black(self):
+        """Makes the picture opaque as it looks drawn over black by the game's
+        renderer: each channel of the PNG's pixel times its alpha, shifted
+        down by 8 (a solid pixel stays, a clear one goes black). The channels
+        are those the PNG writer would store: unpremultiplied and rounded."""
+        self.surface.flush()
+        data = self.surface.get_data()
+        px = bytearray(data)
+        for i in range(0, len(px), 4):
+            a = px[i + 3]
+            if a == 255:
+                continue
+            if a == 0:
+                px[i] = px[i + 1] = px[i + 2] = 0
+            else:
+                for k in range(3):
+                    px[i + k] = ((px[i + k] * 255 + a // 2) // a * a) >> 8
+            px[i + 3] = 255
+        data[:] = bytes(px)
+        self.surface.mark_dirty()
+        return self
+
 
 # ---------------------------------------------------------------- shapes
 

@@ -153,7 +153,8 @@ def stall_back():
         paint(c, stroke="#2a1a10", lw=2)
         lantern_big(c, x, 340, 78)
     # a menu board on the right post side
-    return p
+    # The back layer lies on the black frame: opaque, it is copied, not blended.
+    return p.flatten_on_black()
 
 
 def counter_and_pot():

@@ -1,0 +1,132 @@
+// The software renderer composites its common draws into the frame itself. Each
+// must come out as SDL's own blits would draw it, to the byte: the same scene is
+// drawn with the renderer's blits and with SDL's alone, and the frames compared.
+#include "EngineFixture.h"
+
+#include "engine/Director.h"
+#include "engine/DrawNode.h"
+#include "engine/GLView.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+
+#include "sdl/SdlRenderer.h"
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+// Pixels of every kind, in stretches long and short, so rows hold solid, clear
+// and mixed spans side by side; a band of solid rows and one of clear ones.
+Texture2D* patchwork(int w, int h, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        int x = 0;
+        while (x < w) {
+            int len = 1 + int(rng() % 24);
+            unsigned kind = rng() % 4;
+            for (int i = x; i < std::min(w, x + len); ++i) {
+                uint8_t* p = &px[(size_t(y) * w + i) * 4];
+                p[0] = uint8_t(rng()), p[1] = uint8_t(rng()), p[2] = uint8_t(rng());
+                bool solidRow = y >= h / 4 && y < h / 4 + 3, clearRow = y >= h / 2 && y < h / 2 + 3;
+                p[3] = solidRow ? 255 : clearRow ? 0 : kind == 0 ? 255 : kind == 1 ? 0 : uint8_t(rng());
+            }
+            x += len;
+        }
+    }
+    return Texture2D::createWithRGBA(px.data(), w, h);
+}
+
+struct Draw {
+    const char* what;
+    Vec2 pos;
+    float scale;
+    Color3B color;
+    uint8_t opacity;
+    Rect cell; // empty: the whole picture
+};
+
+class CompositeTest : public EngineFixture {
+protected:
+    // The scene drawn once by each renderer, both frames read back.
+    void drawBoth(int w, int h, std::vector<uint8_t>& own, std::vector<uint8_t>& sdl) {
+        Director* d = Director::getInstance();
+        d->getOpenGLView()->setFrameSize(float(w), float(h));
+        for (bool ownBlits : {true, false}) {
+            auto r = SdlRenderer::createOffscreen(w, h);
+            ASSERT_TRUE(r);
+            r->setOwnBlits(ownBlits);
+            d->setRenderer(r.get());
+            step();
+            if (ownBlits) {
+                EXPECT_GT(r->callCounts().direct, 0u) << "nothing was composited by the renderer";
+            }
+            ASSERT_TRUE(r->readPixels(0, 0, w, h, ownBlits ? own : sdl));
+            d->setRenderer(nullptr);
+        }
+    }
+    void TearDown() override {
+        Director::getInstance()->setRenderer(nullptr);
+        EngineFixture::TearDown();
+    }
+};
+
+TEST_F(CompositeTest, OwnBlitsDrawWhatSdlDraws) {
+    Director::getInstance()->setClearColor(Color4B(40, 90, 160, 255));
+    Texture2D* sheet = patchwork(150, 90, 7);
+    Texture2D* wide = patchwork(640, 60, 8);
+    const Draw draws[] = {
+        {"full width, unscaled", Vec2(320, 1000), 1, Color3B(255, 255, 255), 255, Rect()},
+        {"unscaled", Vec2(200, 800), 1, Color3B(255, 255, 255), 255, Rect()},
+        {"over the last, tinted", Vec2(230, 820), 1, Color3B(200, 60, 255), 255, Rect()},
+        {"faded", Vec2(260, 780), 1, Color3B(255, 255, 255), 90, Rect()},
+        {"tinted and faded", Vec2(300, 760), 1, Color3B(30, 255, 120), 200, Rect()},
+        {"a cell of the sheet", Vec2(420, 700), 1, Color3B(255, 255, 255), 255, Rect(37, 11, 61, 45)},
+        {"doubled, faded", Vec2(320, 500), 2, Color3B(255, 255, 255), 50, Rect()},
+        {"scaled by an odd step", Vec2(420, 300), 1.37f, Color3B(255, 255, 255), 255, Rect()},
+        {"shrunk and tinted", Vec2(150, 300), 0.6f, Color3B(255, 128, 0), 160, Rect(10, 5, 100, 70)},
+        {"over the left edge", Vec2(20, 600), 1, Color3B(255, 255, 255), 255, Rect()},
+        {"over the top edge", Vec2(500, 1120), 1, Color3B(100, 100, 255), 255, Rect()},
+        {"over the right edge, scaled", Vec2(630, 420), 1.5f, Color3B(255, 255, 255), 120, Rect()},
+        {"over the bottom edge", Vec2(320, 10), 1, Color3B(255, 255, 255), 255, Rect()},
+    };
+    int z = 0;
+    for (const Draw& d : draws) {
+        Texture2D* t = std::string(d.what).rfind("full", 0) == 0 ? wide : sheet;
+        Sprite* s =
+            d.cell.size.width > 0 ? Sprite::createWithTexture(t, d.cell) : Sprite::createWithTexture(t);
+        s->setPosition(d.pos);
+        s->setScale(d.scale);
+        s->setColor(d.color);
+        s->setOpacity(d.opacity);
+        scene()->addChild(s, z++);
+        if (z == 3) {
+            // SDL's own drawing between the renderer's: the order must hold.
+            DrawNode* veil = DrawNode::create();
+            veil->drawSolidRect(Vec2(150, 750), Vec2(330, 850), Color4F(1, 0, 0, 0.5f));
+            scene()->addChild(veil, z++);
+        }
+    }
+    // A letterboxed frame clips to its viewport as well as to its edges.
+    for (auto [w, h] : {std::pair{640, 1136}, {760, 1136}, {640, 1300}}) {
+        std::vector<uint8_t> own, sdl;
+        drawBoth(w, h, own, sdl);
+        ASSERT_EQ(own.size(), sdl.size());
+        size_t differ = 0, first = own.size();
+        for (size_t i = 0; i < own.size(); ++i)
+            if (own[i] != sdl[i]) {
+                ++differ;
+                first = std::min(first, i);
+            }
+        EXPECT_EQ(differ, 0u) << w << "x" << h << ": first at pixel " << first / 4 % size_t(w) << ","
+                              << first / 4 / size_t(w);
+    }
+}
+
+} // namespace
