@@ -91,6 +91,11 @@ TEST_F(SettledAbsenceTest, TheShortcutEndsWhereEveryStepWould) {
         EXPECT_EQ(fast.balloons, slow.balloons);
         EXPECT_EQ(fast.appearTimer, slow.appearTimer);
         EXPECT_EQ(fast.nextDraw, slow.nextDraw);
-        EXPECT_EQ(fast.steps < slow.steps, c.settles) << fast.steps << " of " << slow.steps << " steps";
+        // A settled stall ends in a look's worth of steps at most, whether the
+        // look or the stall's own waiting guests see it first; the rest run whole.
+        if (c.settles)
+            EXPECT_LE(fast.steps, 1025) << fast.steps << " of " << slow.steps << " steps";
+        else
+            EXPECT_EQ(fast.steps, slow.steps);
     }
 }
