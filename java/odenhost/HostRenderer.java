@@ -8,7 +8,8 @@ import vostrel.KivroMainActivity;
  * hand it touches, the back key, pause and resume. The thread that starts the
  * app and runs its frames is the engine's. Touches, the back key, pause,
  * resume and the save question may come from any other thread (an activity's
- * UI thread): touches and the key take effect at the next frame; pause and
+ * UI thread): touches and the key are taken in at the next frame and reach
+ * the game in the one after, as input queued during a frame does; pause and
  * resume have run when they return, whether frames are running or stopped.
  */
 public final class HostRenderer {

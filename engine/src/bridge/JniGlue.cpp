@@ -43,7 +43,8 @@ bool onFrameThread() {
     return std::this_thread::get_id() == g_frameThread.load();
 }
 
-// On the frame thread `fn` runs at once; from any other, at the start of the next frame.
+// On the frame thread `fn` runs at once; from any other, in the next frame (input
+// it queues then reaches the game in the frame after, as any input queued during a frame).
 void post(std::function<void()> fn) {
     if (onFrameThread()) {
         fn();

@@ -224,6 +224,8 @@ public class HostTest {
             }
             HostRenderer.nativeTouch(HostRenderer.TOUCH_CANCELLED, 1, 10, 10);
         });
+        // The next frame takes what the thread queued, and the one after delivers it.
+        frame();
         frame();
         checkEq(count(KivroMainActivity.messages(), "Quit") - quits, backs, "Quit for each back key from another thread");
         checkEq(Probe.scene(), "title", "the scene after a cancelled finger");
