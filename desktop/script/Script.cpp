@@ -268,7 +268,7 @@ Script loadScript(const std::string& path) {
         return s;
     };
     // Not blocking: a FIFO with no writer is refused below instead of waited on.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return refuse("cannot read the script");
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
