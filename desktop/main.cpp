@@ -10,12 +10,16 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Platform.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -68,7 +72,9 @@ const char* const HELP =
     "Script commands, one a line (# comments): wait S, tap X Y, drag X1 Y1 X2 Y2 S, back,\n"
     "away S, code N, shot FILE.png, dump FILE.json, expect KEY OP VALUE, quit.\n"
     "Exit status: 0 done (every expect met), 1 an expect failed or a run error, 2 a bad\n"
-    "command line or script, 4 the last save did not reach the disk.\n";
+    "command line, script or data directory, 3 another copy runs on the data directory,\n"
+    "4 the last save did not reach the disk.\n"
+    "A script is a regular file of at most 1 MiB; a wait is at most 3600 s (away S for longer).\n";
 
 struct RunnerFlags {
     std::string script;
@@ -140,6 +146,22 @@ void onStopSignal(int) {
     g_stop = 1;
 }
 
+// Empty when `dir` is (or could be made) a directory this run may write the save in.
+std::string dataDirProblem(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0) return "cannot make the directory " + dir;
+    if (!S_ISDIR(st.st_mode)) return "not a directory: " + dir;
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return "a directory this user may not write: " + dir;
+    return "";
+}
+
+// A second copy on the same save stops before it starts, with its own status.
+int startFailure() {
+    return engine::KeyValueStore::getInstance()->isInUseElsewhere() ? 3 : 1;
+}
+
 int usageError(const std::string& why) {
     std::fprintf(stderr, "oden-stall: %s\n(oden-stall --help lists the flags)\n", why.c_str());
     return 2;
@@ -168,6 +190,13 @@ int main(int argc, char** argv) {
     if (!options.error.empty()) return usageError(options.error);
     if (flags.pace && (flags.script.empty() || options.headless))
         return usageError("--pace: only for a script in a window");
+    if (!options.dataDir.empty()) {
+        std::string problem = dataDirProblem(options.dataDir);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "oden-stall: --data-dir: %s\n", oden::printable(problem).c_str());
+            return 2;
+        }
+    }
 
     oden::Script script;
     if (!flags.script.empty()) {
@@ -195,7 +224,7 @@ int main(int argc, char** argv) {
     if (options.headless) {
         if (!driver.boot()) {
             if (!driver.error().empty()) std::fprintf(stderr, "oden-stall: %s\n", driver.error().c_str());
-            return 1;
+            return startFailure();
         }
         // Headless runs are stopped the way a window is closed: save, then quit.
         std::signal(SIGINT, onStopSignal);
@@ -224,7 +253,7 @@ int main(int argc, char** argv) {
     // fixed 1/60 s each; the driver feeds the script's input between them.
     if (!driver.prepare()) {
         std::fprintf(stderr, "oden-stall: %s\n", driver.error().c_str());
-        return 1;
+        return startFailure();
     }
     // A store that cannot be written at start shows so before the first save fails.
     showSaveState(engine::KeyValueStore::getInstance()->lastFlushReachedDisk());

@@ -1,7 +1,12 @@
 #include "Script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -73,6 +78,22 @@ std::string stripComment(const std::string& line) {
     return line;
 }
 
+// Length of the UTF-8 sequence at `i`, or 0 when it is not a whole, shortest one.
+size_t utf8Length(const std::string& s, size_t i) {
+    unsigned char c = s[i];
+    size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    uint32_t cp = n == 1 ? c : c & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+        unsigned char d = s[i + k];
+        if ((d & 0xC0) != 0x80) return 0;
+        cp = cp << 6 | (d & 0x3F);
+    }
+    static const uint32_t LEAST[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < LEAST[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
 int framesOf(double seconds) {
     return int(std::lround(seconds * 60));
 }
@@ -91,13 +112,31 @@ std::string describe(const ScriptCommand& c) {
 
 } // namespace
 
+std::string printable(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        size_t n = utf8Length(text, i);
+        unsigned char c = text[i];
+        if (n > 1 || (n == 1 && c >= 0x20 && c != 0x7F && c != '\\')) {
+            out.append(text, i, n);
+            i += n;
+            continue;
+        }
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        out += hex;
+        ++i;
+    }
+    return out;
+}
+
 Script parseScript(const std::string& text, const std::string& name) {
     Script script;
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
     auto fail = [&](const std::string& why) {
-        script.error = name + ":" + std::to_string(lineNo) + ": " + why;
+        script.error = printable(name + ":" + std::to_string(lineNo) + ": " + why);
         script.commands.clear();
     };
     while (std::getline(in, raw)) {
@@ -124,7 +163,12 @@ Script parseScript(const std::string& text, const std::string& name) {
         bool ok = true;
         if (cmd == "wait") {
             c.kind = ScriptCommand::WAIT;
-            ok = numbers(1, true) && c.numbers[0] <= 1e7;
+            ok = numbers(1, true);
+            if (ok && c.numbers[0] > MAX_WAIT_SECONDS) {
+                fail("wait: at most " + std::to_string(int(MAX_WAIT_SECONDS)) +
+                     " s, played frame by frame; 'away S' stands for a longer absence");
+                return script;
+            }
             if (ok) c.frames = framesOf(c.numbers[0]);
         } else if (cmd == "tap") {
             c.kind = ScriptCommand::TAP;
@@ -218,15 +262,29 @@ Script parseScript(const std::string& text, const std::string& name) {
 }
 
 Script loadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Script s;
-        s.error = path + ": cannot read the script";
+    Script s;
+    auto refuse = [&](const std::string& why) {
+        s.error = printable(path + ": " + why);
         return s;
+    };
+    // Not blocking: a FIFO with no writer is refused below instead of waited on.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return refuse("cannot read the script");
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse("not a regular file");
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    return parseScript(all.str(), path);
+    std::string text;
+    char buf[65536];
+    ssize_t got;
+    while ((got = ::read(fd, buf, sizeof buf)) > 0 && text.size() <= MAX_SCRIPT_BYTES)
+        text.append(buf, size_t(got));
+    ::close(fd);
+    if (got < 0) return refuse("cannot read the script");
+    if (text.size() > MAX_SCRIPT_BYTES)
+        return refuse("larger than " + std::to_string(MAX_SCRIPT_BYTES) + " bytes: not a script");
+    return parseScript(text, path);
 }
 
 ScriptPlayer::ScriptPlayer(const Script& script, ScriptTarget& target, std::string name)
@@ -238,12 +296,16 @@ void ScriptPlayer::finish() {
     if (!_target.ended()) _target.quit();
 }
 
+void ScriptPlayer::say(const ScriptCommand& c, const std::string& what) const {
+    std::fprintf(stderr, "%s\n", printable(_name + ":" + std::to_string(c.line) + ": " + what).c_str());
+}
+
 bool ScriptPlayer::expect(const ScriptCommand& c) {
     SessionState s = _target.state();
     std::string json = toJson(s);
     auto fail = [&](const std::string& actual) {
-        std::fprintf(stderr, "%s:%d: expect failed: %s %s %s (%s is %s)\n", _name.c_str(), c.line,
-                     c.text.c_str(), c.op.c_str(), describe(c).c_str(), c.text.c_str(), actual.c_str());
+        say(c, "expect failed: " + c.text + " " + c.op + " " + describe(c) + " (" + c.text + " is " + actual +
+                   ")");
         return false;
     };
     if (c.text == "platformMessages") {
@@ -347,7 +409,7 @@ bool ScriptPlayer::next() {
         case ScriptCommand::SHOT: {
             std::string why;
             if (!_target.shot(c.text, &why)) {
-                std::fprintf(stderr, "%s:%d: shot: %s\n", _name.c_str(), c.line, why.c_str());
+                say(c, "shot: " + why);
                 _result = 1;
                 finish();
                 return false;
@@ -359,7 +421,7 @@ bool ScriptPlayer::next() {
             std::ofstream out(c.text, std::ios::binary | std::ios::trunc);
             out << toJson(_target.state());
             if (!out.flush()) {
-                std::fprintf(stderr, "%s:%d: dump: cannot write %s\n", _name.c_str(), c.line, c.text.c_str());
+                say(c, "dump: cannot write " + c.text);
                 _result = 1;
                 finish();
                 return false;

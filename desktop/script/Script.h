@@ -10,6 +10,7 @@
 
 #include "SessionDriver.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,15 @@ struct Script {
     std::string error;
 };
 
+// A script is a regular file of at most 1 MiB; a wait, at most an hour of frames.
+constexpr size_t MAX_SCRIPT_BYTES = 1 << 20;
+constexpr double MAX_WAIT_SECONDS = 3600;
+
 Script parseScript(const std::string& text, const std::string& name);
 Script loadScript(const std::string& path);
+// `text` for one line of a message: control bytes, a backslash and bytes that
+// are not UTF-8 as \xNN.
+std::string printable(const std::string& text);
 
 // What a script plays on: the input of the coming frame, shots, the state.
 class ScriptTarget {
@@ -86,6 +94,8 @@ public:
 
 private:
     bool expect(const ScriptCommand& c);
+    // One line on stderr: "FILE:LINE: what", its bytes made printable.
+    void say(const ScriptCommand& c, const std::string& what) const;
     void finish();
 
     const Script& _script;

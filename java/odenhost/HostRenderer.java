@@ -5,8 +5,12 @@ import vostrel.KivroMainActivity;
 /**
  * The game library's platform glue, as an activity's renderer declares it:
  * start the app with a frame size and a data directory, run its frames, and
- * hand it touches, the back key, pause and resume. Call them all from one
- * thread; it becomes the engine's.
+ * hand it touches, the back key, pause and resume. The thread that starts the
+ * app and runs its frames is the engine's. Touches, the back key, pause,
+ * resume and the save question may come from any other thread (an activity's
+ * UI thread): touches and the key are taken in at the next frame and reach
+ * the game in the one after, as input queued during a frame does; pause and
+ * resume have run when they return, whether frames are running or stopped.
  */
 public final class HostRenderer {
     public static final int TOUCH_BEGAN = 0, TOUCH_MOVED = 1, TOUCH_ENDED = 2, TOUCH_CANCELLED = 3;

@@ -76,6 +76,7 @@ TEST(ScriptParse, EachCommandParsesToItsKindNumbersAndFrames) {
         {"wait 0.01", ScriptCommand::WAIT, {0.01}, 1, ""},
         {"wait 0.0083", ScriptCommand::WAIT, {0.0083}, 0, ""},
         {"wait 0", ScriptCommand::WAIT, {0}, 0, ""},
+        {"wait 3600", ScriptCommand::WAIT, {3600}, 216000, ""}, // the longest
         {"tap -216 -366", ScriptCommand::TAP, {-216, -366}, 2, ""},
         {"drag -270 340 250 340 0.05", ScriptCommand::DRAG, {-270, 340, 250, 340, 0.05}, 5, ""},
         {"drag 0 0 1 1 0.058", ScriptCommand::DRAG, {0, 0, 1, 1, 0.058}, 5, ""},
@@ -129,7 +130,8 @@ TEST(ScriptParse, EveryRefusalNamesItsLine) {
     };
     const Case cases[] = {
         {"wait -0.5", "malformed wait line"},
-        {"wait 1e8", "malformed wait line"},
+        {"wait 3600.01", "wait: at most 3600 s, played frame by frame; 'away S' stands for a longer absence"},
+        {"wait 1e7", "wait: at most 3600 s"},
         {"wait", "malformed wait line"},
         {"wait 1 2", "malformed wait line"},
         {"wait \"1\"", "malformed wait line"},
@@ -171,6 +173,63 @@ TEST(ScriptParse, EveryRefusalNamesItsLine) {
         Script s = parseScript(std::string("wait 1\n# note\n\ntap 0 0\n") + c.line + "\nwait 1\n", "x.txt");
         EXPECT_EQ(s.error.rfind(std::string("x.txt:5: ") + c.why, 0), 0u) << c.line << " gave: " << s.error;
         EXPECT_TRUE(s.commands.empty()) << c.line;
+    }
+}
+
+TEST(ScriptParse, BytesThatAreNotTextAreEscapedInTheErrorLine) {
+    struct Case {
+        std::string line;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"\x01\xff\xe5\x85\xb3 1", "unknown command '\\x01\\xff关'"}, // UTF-8 stays, the rest does not
+        {"jump\x1b[2J", "unknown command 'jump\\x1b[2J'"},
+        {"a\\b", "unknown command 'a\\x5cb'"}, // a backslash is escaped too, so the line reads back
+        {"expect money == \x7f", "not a value: \\x7f "},
+        {"\xc0\xaf", "unknown command '\\xc0\\xaf'"},                   // an overlong '/'
+        {"\xed\xa0\x80", "unknown command '\\xed\\xa0\\x80'"},          // a surrogate
+        {"\xe5\x85", "unknown command '\\xe5\\x85'"},                   // cut short
+        {"\xf4\x90\x80\x80", "unknown command '\\xf4\\x90\\x80\\x80'"}, // past U+10FFFF
+        {std::string("x\0y", 3), "unknown command 'x\\x00y'"},
+    };
+    for (const Case& c : cases) {
+        Script s = parseScript("wait 1\n" + c.line + "\n", "x\r.txt");
+        EXPECT_EQ(s.error.rfind(std::string("x\\x0d.txt:2: ") + c.why, 0), 0u)
+            << c.why << " gave: " << s.error;
+    }
+}
+
+// What loadScript takes: a regular file of at most MAX_SCRIPT_BYTES.
+TEST(ScriptLoad, OnlyARegularFileOfBoundedSizeIsRead) {
+    std::string dir =
+        std::string(std::getenv("ODEN_TEST_TMP") ? std::getenv("ODEN_TEST_TMP") : "/tmp") + "/script-load";
+    mkdir(dir.c_str(), 0755);
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir + "/" + name, std::ios::binary | std::ios::trunc) << text;
+        return dir + "/" + name;
+    };
+    std::string quitAtEnd = std::string(MAX_SCRIPT_BYTES - 5, '\n') + "quit\n";
+    std::string fifo = dir + "/fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    struct Case {
+        std::string path;
+        std::string error; // empty: read and parsed
+        size_t commands;
+    };
+    const Case cases[] = {
+        {write("ok.txt", "back\nquit\n"), "", 2},
+        {write("full.txt", quitAtEnd), "", 1},
+        {write("over.txt", quitAtEnd + "\n"), dir + "/over.txt: larger than 1048576 bytes: not a script", 0},
+        {dir, dir + ": not a regular file", 0},
+        {fifo, fifo + ": not a regular file", 0}, // no writer: refused, not waited on
+        {"/dev/zero", "/dev/zero: not a regular file", 0},
+        {dir + "/missing.txt", dir + "/missing.txt: cannot read the script", 0},
+    };
+    for (const Case& c : cases) {
+        Script s = loadScript(c.path);
+        EXPECT_EQ(s.error, c.error) << c.path;
+        EXPECT_EQ(s.commands.size(), c.commands) << c.path;
     }
 }
 

@@ -61,6 +61,27 @@ public class HostTest {
         }
     }
 
+    /**
+     * Runs `r` on a thread of its own while this one runs frames, until it is
+     * done: a phone's UI thread calling in while the renderer's draws.
+     */
+    static void whileFramesRun(Runnable r) {
+        Thread t = new Thread(r, "platform-ui");
+        t.start();
+        while (t.isAlive()) frame();
+        try {
+            t.join();
+        } catch (InterruptedException e) {
+            throw new RuntimeException(e);
+        }
+    }
+
+    static int count(List<String> all, String what) {
+        int n = 0;
+        for (String s : all) if (s.equals(what)) ++n;
+        return n;
+    }
+
     static void utilImpl() {
         check(Probe.isEnableUseNetwork(), "isEnableUseNetwork");
         check(Probe.isInstalled("jp.naver.line"), "isInstalled jp.naver.line");
@@ -192,7 +213,26 @@ public class HostTest {
 
         // Touches count once the title has been up for 1.5 s; a tap in the middle starts the game.
         host.seconds(2);
-        host.tap(host.width / 2f, host.height / 2f);
+        // From the UI thread while frames run: a finger's moves and the back key, then the tap.
+        int quits = count(KivroMainActivity.messages(), "Quit");
+        final int backs = 20;
+        whileFramesRun(() -> {
+            HostRenderer.nativeTouch(HostRenderer.TOUCH_BEGAN, 1, 10, 10);
+            for (int i = 0; i < 2000; ++i) {
+                HostRenderer.nativeTouch(HostRenderer.TOUCH_MOVED, 1, 10 + i % 50, 10);
+                if (i % 100 == 0) HostRenderer.nativeKeyBack();
+            }
+            HostRenderer.nativeTouch(HostRenderer.TOUCH_CANCELLED, 1, 10, 10);
+        });
+        // The next frame takes what the thread queued, and the one after delivers it.
+        frame();
+        frame();
+        checkEq(count(KivroMainActivity.messages(), "Quit") - quits, backs, "Quit for each back key from another thread");
+        checkEq(Probe.scene(), "title", "the scene after a cancelled finger");
+        whileFramesRun(() -> {
+            HostRenderer.nativeTouch(HostRenderer.TOUCH_BEGAN, 0, host.width / 2f, host.height / 2f);
+            HostRenderer.nativeTouch(HostRenderer.TOUCH_ENDED, 0, host.width / 2f, host.height / 2f);
+        });
         waitFor("game", 240);
 
         // Guests come to a full pot; then the reward makes the seated ones talk twenty times more.
@@ -229,6 +269,35 @@ public class HostTest {
               "the save's reminder with the pot's seconds and the tag: " + away);
         host.resume();
         checkEq(lastCall(), "cancelLocalNotification 1", "the reminder taken back on return");
+
+        // The same from the UI thread: pause has saved by the time it returns, whether
+        // frames are running or have stopped, and resume has started them again.
+        for (boolean framesRun : new boolean[] {true, false}) {
+            String how = framesRun ? " while frames run" : " with frames stopped";
+            Probe.advanceClock(30);
+            frame();
+            PlatformCalls.clear();
+            final List<String> atReturn = new java.util.ArrayList<>();
+            final boolean[] reached = {false};
+            Runnable pause = () -> {
+                HostRenderer.nativeOnPause();
+                atReturn.addAll(PlatformCalls.all());
+                reached[0] = HostRenderer.nativeLastSaveReachedDisk();
+            };
+            if (framesRun)
+                whileFramesRun(pause);
+            else
+                onOtherThread(pause);
+            check(atReturn.size() == 1 && atReturn.get(0).startsWith("showLocalNotification "),
+                  "the save's reminder when pause returns" + how + ": " + atReturn);
+            check(reached[0], "the save reached the disk" + how);
+            int still = Probe.balloons();
+            Probe.advanceClock(30);
+            frame();
+            checkEq(Probe.balloons(), still, "no frame runs in the background" + how);
+            onOtherThread(HostRenderer::nativeOnResume);
+            checkEq(lastCall(), "cancelLocalNotification 1", "the reminder taken back when resume returns" + how);
+        }
 
         // Code 50: the game saves, then the app ends.
         KivroMainActivity.KexCallC(50);
