@@ -21,7 +21,7 @@ const spread = (a, f = (x) => x.toFixed(2)) => `median ${f(median(a))} (${f(Math
 // bench-stall's summary natively: update and draw medians, in ms.
 function nativeStall() {
   const bin = process.env.ODEN_NATIVE_BENCH || path.resolve(import.meta.dirname, '../../build/bench-stall');
-  const out = execFileSync(bin, ['--summary'], { env: { ...process.env, ODEN_BENCH_NO_CALLGRIND: '1' }, encoding: 'utf8' });
+  const out = execFileSync(bin, ['--summary'], { env: { ...process.env, ODEN_BENCH_NO_CALLGRIND: '1' }, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
   const up = /update: median ([\d.]+) us/.exec(out), dr = /draw: +median ([\d.]+) ms/.exec(out);
   const what = /(\d+) guests, (\d+) balloons/.exec(out);
   if (!up || !dr) throw new Error('bench-stall said: ' + out);
