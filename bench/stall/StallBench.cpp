@@ -12,27 +12,20 @@
 //   bench-stall                      # Google Benchmark cases, then a summary
 //   bench-stall --screenshot f.png   # the frame that is measured, to look at
 //   bench-stall --breakdown          # the draw's time by picture, dearest first
+//   bench-stall --summary            # the summary alone (web/test/measure.mjs)
 
 #include "BalloonMan.h"
 #include "GameMan.h"
-#include "GameScene.h"
 #include "GuestMan.h"
-#include "PlayerRecord.h"
-#include "Util.h"
+#include "StallScene.h"
 
-#include "engine/ActionManager.h"
-#include "engine/Clock.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/GLView.h"
 #include "engine/Image.h"
-#include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
-#include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 
@@ -55,96 +48,33 @@ using namespace engine;
 
 namespace {
 
-constexpr int W = 640, H = 1136;
-constexpr float DT = 1.0f / 60;
-const double START = 1.7e9;
+using stall::H;
+using stall::W;
 
 std::string g_dir;
 std::unique_ptr<Renderer> g_renderer;
-Scene* g_scene = nullptr;
-
-// Three regulars mid-visit, thirty of their balloons up, a full pot.
-void storeStall() {
-    PlayerRecord* r = PlayerRecord::create();
-    PlayerRecordData& d = r->data;
-    d.firstPlay = 0;
-    d.money = 123456;
-    d.potTime = 10800;
-    for (int i = 0; i < 18; ++i)
-        d.foodInPot[i] = i < 6;
-    const int guests[3] = {2, 5, 9};
-    for (int s = 0; s < 3; ++s) {
-        d.seatGuest[s] = guests[s];
-        d.seatStatus[s] = 1;
-        d.seatTalksLeft[s] = 30;
-        d.seatTalkCount[s] = 3;
-        d.seatPhaseTime[s] = 100;
-        d.seatTalkTimer[s] = -1e6f; // no new talk while measured
-        d.guestPoints[guests[s]] = 20;
-    }
-    for (int i = 0; i < 30; ++i) {
-        d.balloonDataId[i] = (guests[i % 3] + 1) * 1000 + 1 + i / 3;
-        d.balloonSeat[i] = i % 3;
-        d.balloonAge[i] = 60.0f + float(i);
-    }
-    d.lastRealTime = START;
-    r->Save();
-    delete r;
-}
 
 void update() {
-    Director* d = Director::getInstance();
-    Clock::advance(DT);
-    d->getScheduler()->update(DT);
-    d->getActionManager()->update(DT);
-    AutoreleasePool::getInstance()->clear();
+    stall::update();
 }
 
 void boot() {
     setLogSink([](const std::string&, const std::string&) {}, true);
     char pattern[] = "/tmp/oden-stall-bench-XXXXXX";
     g_dir = mkdtemp(pattern) ? pattern : "/tmp";
-    FileUtils::getInstance()->setWritablePath(g_dir + "/");
-    kivro::Util::setResourcePaths();
-    GameMan::SetFixedSeed(11);
-    Clock::setFixed(START);
-    KeyValueStore::getInstance()->open(g_dir + "/store.sqlite");
-    storeStall();
-
-    Director* d = Director::getInstance();
-    d->setOpenGLView(GLView::createWithRect("bench", Rect(0, 0, W, H)));
-    d->getOpenGLView()->setDesignResolutionSize(W, H, ResolutionPolicy::SHOW_ALL);
     g_renderer = createSoftwareRenderer(W, H);
-    d->setRenderer(g_renderer.get());
-    g_scene = GameScene::createScene();
-    g_scene->retain();
-    d->runWithScene(g_scene);
-    // Past the scene's first frames (pictures loaded, labels rasterised), then
-    // the steam up to its steady state: a puff of two to five every three
-    // seconds, each rising for fifteen.
-    for (int i = 0; i < 30; ++i) {
-        Clock::advance(DT);
-        d->step(DT);
-    }
-    for (int i = 0; i < 20 * 60; ++i)
-        update();
+    stall::boot(g_renderer.get(), g_dir + "/");
 }
 
 void shutDown() {
-    Director* d = Director::getInstance();
-    d->setRenderer(nullptr);
-    g_scene->release();
-    Director::reset();
+    stall::shutDown();
     g_renderer.reset();
-    KeyValueStore::destroyInstance();
     std::error_code ec;
     std::filesystem::remove_all(g_dir, ec);
 }
 
 void draw() {
-    g_renderer->beginFrame(Color4B(0, 0, 0, 255));
-    g_scene->visit(g_renderer.get(), AffineTransform::IDENTITY);
-    g_renderer->endFrame();
+    stall::draw(g_renderer.get());
 }
 
 // The floor: one frame's bytes from one warm buffer to another.
@@ -240,7 +170,7 @@ What counted() {
     for (int s = 0; s < 3; ++s)
         w.guests += gm->GetGuestMan()->GetGuest(s) != nullptr;
     w.balloons = gm->GetBalloonMan()->GetBalloons().size();
-    w.steam = countSteam(g_scene);
+    w.steam = countSteam(stall::scene());
     return w;
 }
 
@@ -299,10 +229,11 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     std::string shot;
-    bool breakdown = false;
+    bool breakdown = false, summaryOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) shot = argv[i + 1];
         if (std::strcmp(argv[i], "--breakdown") == 0) breakdown = true;
+        if (std::strcmp(argv[i], "--summary") == 0) summaryOnly = true;
     }
     if (argc == 3 && (std::strcmp(argv[1], "--copy-only") == 0 || std::strcmp(argv[1], "--draw-only") == 0)) {
         int frames = std::atoi(argv[2]);
@@ -323,7 +254,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < frames; ++i) {
             update();
             timing.beginFrame(Color4B(0, 0, 0, 255));
-            g_scene->visit(&timing, AffineTransform::IDENTITY);
+            stall::scene()->visit(&timing, AffineTransform::IDENTITY);
             timing.endFrame();
         }
         timing.print(frames);
@@ -342,10 +273,12 @@ int main(int argc, char** argv) {
         shutDown();
         return ok ? 0 : 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!summaryOnly) {
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
 
     // The summary: update, draw and the floor's copy of the same frames, in turn.
     std::vector<double> up, dr, cp;

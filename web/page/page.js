@@ -6,6 +6,9 @@
 (function () {
   const params = new URLSearchParams(location.search);
   const script = params.get('script');
+  // ?bench=stall: bench-stall's frame measured on the canvas; like a script, no save.
+  const bench = params.get('bench');
+  const apart = script || bench;
   const cover = document.getElementById('cover');
   const message = document.getElementById('message');
   const bar = document.querySelector('#bar > div');
@@ -75,7 +78,7 @@
   // The save's folder into IndexedDB; one sync at a time, the last change always written.
   function syncSave() {
     const FS = window.Module && Module.FS;
-    if (!FS || script) return;
+    if (!FS || apart) return;
     if (syncing) { syncAgain = true; return; }
     syncing = true;
     FS.syncfs(false, (err) => {
@@ -87,7 +90,7 @@
   }
 
   function goBackground(hidden) {
-    if (!window.Module || !Module.calledRun || script) return;
+    if (!window.Module || !Module.calledRun || apart) return;
     Module._oden_background(hidden ? 1 : 0);
     if (hidden) syncSave();
   }
@@ -108,11 +111,11 @@
   async function start() {
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function')
       return fail('这个浏览器不支持 WebAssembly，无法运行游戏。');
-    if (!script && !(await storageWorks()))
+    if (!apart && !(await storageWorks()))
       return fail('这个浏览器不能保存游戏（存储不可用，可能是隐私模式）。');
-    if (!script && !(await holdTheSave()))
+    if (!apart && !(await holdTheSave()))
       return fail('游戏已经在另一个标签页里打开了。请关掉这一页，回到那边继续。');
-    if ('serviceWorker' in navigator && !script)
+    if ('serviceWorker' in navigator && !apart)
       navigator.serviceWorker.register('sw.js').catch((e) => console.log('no offline cache: ' + e));
 
     let frames = 0;
@@ -133,7 +136,7 @@
       preRun: [() => {
         const FS = Module.FS;
         FS.mkdir('/save');
-        if (script) return;
+        if (apart) return;
         FS.mount(Module.IDBFS, {}, '/save');
         Module.addRunDependency('save');
         FS.syncfs(true, (err) => {
@@ -144,10 +147,11 @@
       onRuntimeInitialized: () => {
         timing.runtime = performance.now();
         if (script) return runScript();
+        if (bench) return loadRest().then(() => { cover.classList.add('hidden'); Module.callMain(['--bench', bench]); });
         Module.callMain(args);
       },
       postMainLoop: () => {
-        if (script) return;
+        if (apart) return;
         if (frames++ === 0) {
           timing.firstFrame = performance.now();
           cover.classList.add('hidden');
@@ -162,6 +166,7 @@
         fail('游戏已经结束。刷新页面可以重新开始。');
       },
       odenScriptDone: (rc) => { window.odenScriptResult = rc; },
+      odenBenchDone: (r) => { window.odenBenchResult = r; },
     };
 
     if (script) {
@@ -199,7 +204,7 @@
   history.pushState({ oden: 'game' }, '');
   addEventListener('popstate', () => {
     history.pushState({ oden: 'game' }, '');
-    if (window.Module && Module.calledRun && !script) Module._oden_back();
+    if (window.Module && Module.calledRun && !apart) Module._oden_back();
   });
   document.addEventListener('visibilitychange', () => goBackground(document.hidden));
   addEventListener('pagehide', () => goBackground(true));

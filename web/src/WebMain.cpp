@@ -2,11 +2,14 @@
 // canvas, the save in /save (kept in IndexedDB by the page), the resources
 // under /res. With --script the page plays a script headless on the virtual
 // clock, as `oden-stall --headless --script` does, a slice of frames per
-// animation frame.
+// animation frame. With --bench stall it measures bench-stall's frame on the
+// canvas, one a page's frame.
 #include "Balloon.h"
 #include "BalloonMan.h"
 #include "GameMan.h"
+#include "GuestMan.h"
 #include "Script.h"
+#include "StallScene.h"
 #include "WebRun.h"
 #include "driver/SessionDriver.h"
 
@@ -19,11 +22,13 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,6 +71,62 @@ long long storeChanged() {
 }
 
 oden::SessionDriver* g_driver = nullptr;
+
+// bench-stall's scene on the canvas: update, draw and the canvas's copy
+// (SDL's present) timed apart, frame after frame.
+struct StallRun {
+    std::unique_ptr<engine::Renderer> renderer;
+    std::vector<double> update, draw, present;
+    int warm = 30, frames = 300;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void stallFrame(void* arg) {
+    auto* run = static_cast<StallRun*>(arg);
+    double t0 = emscripten_get_now();
+    stall::update();
+    double t1 = emscripten_get_now();
+    run->renderer->beginFrame(engine::Color4B(0, 0, 0, 255));
+    stall::scene()->visit(run->renderer.get(), engine::AffineTransform::IDENTITY);
+    double t2 = emscripten_get_now();
+    run->renderer->endFrame();
+    double t3 = emscripten_get_now();
+    if (run->warm > 0) {
+        --run->warm;
+        return;
+    }
+    run->update.push_back(t1 - t0);
+    run->draw.push_back(t2 - t1);
+    run->present.push_back(t3 - t2);
+    if (int(run->update.size()) < run->frames) return;
+    emscripten_cancel_main_loop();
+    GameMan* gm = GameMan::GetInstance();
+    int guests = 0;
+    for (int s = 0; s < 3; ++s)
+        guests += gm->GetGuestMan()->GetGuest(s) != nullptr;
+    EM_ASM(
+        {
+            if (Module.odenBenchDone)
+                Module.odenBenchDone(
+                    {update : $0, draw : $1, present : $2, frames : $3, guests : $4, balloons : $5});
+        },
+        median(run->update), median(run->draw), median(run->present), run->frames, guests,
+        int(gm->GetBalloonMan()->GetBalloons().size()));
+}
+
+int runStall() {
+    auto* run = new StallRun;
+    run->renderer = oden::web::openCanvas(stall::W, stall::H);
+    if (!run->renderer) return 1;
+    mkdir("/bench", 0755);
+    stall::boot(run->renderer.get(), "/bench/");
+    emscripten_set_main_loop_arg(stallFrame, run, 0, 1);
+    return 0;
+}
 
 } // namespace
 
@@ -123,11 +184,12 @@ EMSCRIPTEN_KEEPALIVE int oden_save_changed() {
 } // extern "C"
 
 int main(int argc, char** argv) {
-    std::string scriptPath;
+    std::string scriptPath, bench;
     oden::SessionDriver::Config config;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i], v = argv[i + 1];
         if (a == "--script") scriptPath = v;
+        if (a == "--bench") bench = v;
         if (a == "--seed")
             config.hasSeed = true, config.seed = uint32_t(std::strtoul(v.c_str(), nullptr, 10));
         if (a == "--size") std::sscanf(v.c_str(), "%dx%d", &config.width, &config.height);
@@ -135,6 +197,7 @@ int main(int argc, char** argv) {
     }
     config.dataDir = SAVE_DIR;
 
+    if (bench == "stall") return runStall();
     if (!scriptPath.empty()) {
         auto* run = new ScriptRun;
         run->script = oden::loadScript(scriptPath);

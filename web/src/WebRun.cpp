@@ -138,27 +138,32 @@ void frame(void* arg) {
     if (d->isEnded()) finish(l);
 }
 
-} // namespace
-
-int runWindowed(Application& app, const RunOptions& o) {
+// SDL's software renderer on the page's canvas.
+std::unique_ptr<SdlRenderer> openCanvas(int w, int h, SDL_Window** window) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         logTagged("Platform", "no canvas: %s", SDL_GetError());
-        return 1;
+        return nullptr;
     }
+    *window = SDL_CreateWindow("Oden Stall", 0, 0, w, h, 0);
+    std::unique_ptr<SdlRenderer> renderer;
+    if (*window) renderer = SdlRenderer::createForWindow(*window);
+    if (!renderer) logTagged("Platform", "no renderer on the canvas: %s", SDL_GetError());
+    return renderer;
+}
+
+} // namespace
+
+int runWindowed(Application& app, const RunOptions& o) {
     Size def = GLView::defaultFrameSize();
     int w = o.width > 0 ? o.width : int(def.width), h = o.height > 0 ? o.height : int(def.height);
     auto* l = new Loop;
     l->app = &app;
     l->options = o;
-    l->window = SDL_CreateWindow("Oden Stall", 0, 0, w, h, 0);
-    if (l->window) l->renderer = SdlRenderer::createForWindow(l->window);
-    if (!l->renderer) {
-        logTagged("Platform", "no renderer on the canvas: %s", SDL_GetError());
-        return 1;
-    }
+    l->renderer = openCanvas(w, h, &l->window);
+    if (!l->renderer) return 1;
     g_window = l->window;
     g_loop = l;
     logTagged("Platform", "canvas %dx%d, renderer %s", w, h, l->renderer->driverName());
@@ -189,6 +194,11 @@ bool windowIsOpen() {
 } // namespace engine::detail
 
 namespace oden::web {
+
+std::unique_ptr<engine::Renderer> openCanvas(int width, int height) {
+    SDL_Window* window = nullptr;
+    return engine::detail::openCanvas(width, height, &window);
+}
 
 void setBackground(bool background) {
     engine::detail::Loop* l = engine::detail::g_loop;

@@ -1,15 +1,44 @@
 // The page's figures, in headless Chromium from localhost: bytes (gzip -9, as
 // a static server with gzip sends them) before the first frame and in all,
 // time to the splash's first frame (median of 5 fresh loads), the frame time
-// at the stall, the WebAssembly heap at its peak.
-//   node measure.mjs      (after scripts/web.sh build)
+// at the stall, the WebAssembly heap at its peak; then bench-stall's frame in
+// the page (?bench=stall) and natively, taken in turn, and their ratio.
+//   node measure.mjs      (after scripts/web.sh build and the native bench-stall)
+//   ODEN_MEASURE_STALL_ONLY=1 node measure.mjs   only the stall, native and page
+//   ODEN_MEASURE_ROUNDS=N (5), ODEN_NATIVE_BENCH=path/to/bench-stall
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
 import { startServer, launch, phonePage, state, waitState, toPage } from './harness.mjs';
 
 const srv = await startServer();
 const { browser, close } = await launch();
 const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
 const gz = new Map();
-const SKIP_BYTES = process.env.ODEN_MEASURE_FRAMES_ONLY;
+const STALL_ONLY = process.env.ODEN_MEASURE_STALL_ONLY;
+const SKIP_BYTES = process.env.ODEN_MEASURE_FRAMES_ONLY || STALL_ONLY;
+const spread = (a, f = (x) => x.toFixed(2)) => `median ${f(median(a))} (${f(Math.min(...a))} to ${f(Math.max(...a))})`;
+
+// bench-stall's summary natively: update and draw medians, in ms.
+function nativeStall() {
+  const bin = process.env.ODEN_NATIVE_BENCH || path.resolve(import.meta.dirname, '../../build/bench-stall');
+  const out = execFileSync(bin, ['--summary'], { env: { ...process.env, ODEN_BENCH_NO_CALLGRIND: '1' }, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  const up = /update: median ([\d.]+) us/.exec(out), dr = /draw: +median ([\d.]+) ms/.exec(out);
+  const what = /(\d+) guests, (\d+) balloons/.exec(out);
+  if (!up || !dr) throw new Error('bench-stall said: ' + out);
+  return { update: up[1] / 1000, draw: +dr[1], guests: +what[1], balloons: +what[2] };
+}
+
+// The same scene in the page, on the canvas: update, draw and SDL's present apart.
+async function pageStall(browser) {
+  const page = await phonePage(browser);
+  try {
+    await page.goto(srv.url + '?bench=stall');
+    await page.waitForFunction(() => window.odenBenchResult, { timeout: 120000, polling: 200 });
+    return await page.evaluate(() => window.odenBenchResult);
+  } finally {
+    await page.close();
+  }
+}
 try {
   const firsts = [];
   let before = 0, largest = [];
@@ -38,6 +67,24 @@ try {
     console.log(`bytes of every file the game fetches (gzip), all before any purchase: ${total}`);
     console.log('largest: ' + largest.map(([p, b]) => `${p} ${b}`).join(', '));
   }
+
+  // bench-stall's frame, natively and in the page, in turn.
+  const rounds = +(process.env.ODEN_MEASURE_ROUNDS || 5);
+  const nat = [], web = [];
+  for (let i = 0; i < rounds; ++i) {
+    nat.push(nativeStall());
+    web.push(await pageStall(browser));
+  }
+  const col = (a, k) => a.map((r) => (typeof k === 'function' ? k(r) : r[k]));
+  const webFrame = col(web, (r) => r.update + r.draw + r.present), natFrame = col(nat, (r) => r.update + r.draw);
+  console.log(`stall frame in the page (bench-stall's scene: ${web[0].guests} guests, ${web[0].balloons} balloons, 640x1136 canvas), ms over ${web[0].frames} frames, ${rounds} runs:`);
+  console.log(`  update ${spread(col(web, 'update'))}, draw ${spread(col(web, 'draw'))}, canvas copy ${spread(col(web, 'present'))}`);
+  console.log(`  frame (all three) ${spread(webFrame)}`);
+  console.log(`native bench-stall in the same run (${nat[0].guests} guests, ${nat[0].balloons} balloons, offscreen), ms:`);
+  console.log(`  update ${spread(col(nat, 'update'), (x) => x.toFixed(3))}, draw ${spread(col(nat, 'draw'))}, frame ${spread(natFrame)}`);
+  const ratios = webFrame.map((w, i) => w / natFrame[i]);
+  console.log(`page / native, frame against frame in each run: ${spread(ratios)}`);
+  if (STALL_ONLY) process.exit(0);
 
   // Frames at the stall: a stall with guests and balloons after absences.
   const page = await phonePage(browser);

@@ -14,7 +14,8 @@ void over(uint32_t* dst, const uint32_t* src, int n);
 
 // The same pixels first modulated by a colour and an alpha (each channel times
 // the modulation over 255), then blended with premultiplied source channels
-// (both divisions truncate).
+// (both divisions truncate). r modulates bits 16 to 23, b bits 0 to 7: every
+// other step is the same in each channel, so the blends serve either order.
 struct Tint {
     uint8_t r, g, b, a;
 };

@@ -29,7 +29,8 @@ struct NativeTexture {
     // Each pixel's kind in two bits, four to a byte, row by row: what is left of
     // the pixels once the picture's own copy may be let go.
     std::vector<uint8_t> kinds;
-    // The software texture's own pixels (0xAARRGGBB), which the renderer reads
+    // The software texture's own pixels (0xAARRGGBB, or 0xAABBGGRR on a frame
+    // of that order), which the renderer reads
     // when it composites into the frame itself; null elsewhere.
     const uint32_t* pixels = nullptr;
     int pitch = 0; // in pixels
@@ -165,7 +166,7 @@ void deleteNative(void* p) {
 // The software renderer keeps pictures in its frame's own channel order, where
 // SDL's blits are plain copies (no blend) or its fast per-pixel blend. Once
 // uploaded, a picture's own pixels go when they can be decoded again.
-void upload(NativeTexture* n, Texture2D* t, bool software) {
+void upload(NativeTexture* n, Texture2D* t, bool software, Uint32 format) {
     int w = t->getPixelsWide(), h = t->getPixelsHigh();
     const std::vector<uint8_t>& rgba = t->getRGBA();
     if (rgba.size() < size_t(w) * size_t(h) * 4) return; // the file is gone; logged when reloaded
@@ -176,8 +177,7 @@ void upload(NativeTexture* n, Texture2D* t, bool software) {
         SDL_UpdateTexture(n->texture, nullptr, rgba.data(), w * 4);
     } else {
         std::vector<uint8_t> converted(size_t(w) * size_t(h) * 4);
-        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
-                          converted.data(), w * 4);
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4, format, converted.data(), w * 4);
         SDL_UpdateTexture(n->texture, nullptr, converted.data(), w * 4);
         // A streaming software texture is a surface that locking only points at.
         void* p = nullptr;
@@ -273,6 +273,11 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
     out->_renderer = r;
     out->_window = window;
     out->_software = software;
+    // A frame in the other channel order (the browser's canvas): the pictures
+    // follow it, so SDL's blits and the renderer's own stay plain per channel.
+    SDL_Surface* frame = software ? SDL_GetWindowSurface(window) : nullptr;
+    if (frame && frame->format && frame->format->format == SDL_PIXELFORMAT_BGR888)
+        out->_pictureFormat = SDL_PIXELFORMAT_ABGR8888;
     out->_id = g_nextRendererId++;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     return out;
@@ -358,8 +363,9 @@ SDL_Surface* SdlRenderer::frameSurface() {
     if (!_software || !_ownBlits) return nullptr;
     SDL_Surface* s = _surface ? _surface : SDL_GetWindowSurface(_window);
     // The pictures' channel order, four bytes a pixel.
-    if (!s || !s->format || s->format->BytesPerPixel != 4 || s->format->Rmask != 0xff0000 ||
-        s->format->Gmask != 0xff00 || s->format->Bmask != 0xff || SDL_MUSTLOCK(s))
+    const Uint32 red = _pictureFormat == SDL_PIXELFORMAT_ABGR8888 ? 0xff : 0xff0000;
+    if (!s || !s->format || s->format->BytesPerPixel != 4 || s->format->Rmask != red ||
+        s->format->Gmask != 0xff00 || s->format->Bmask != (0xff0000 ^ 0xff ^ red) || SDL_MUSTLOCK(s))
         return nullptr;
     return s;
 }
@@ -373,7 +379,9 @@ bool SdlRenderer::blitDirect(const void* native, const SDL_Rect& s, const SDL_Re
     // Queued SDL drawing lands first.
     SDL_Rect out;
     if (!SDL_IntersectRect(&want, &_clip, &out)) return true;
-    const blend::Tint t{tint.r, tint.g, tint.b, tint.a};
+    // The blends take the tint in the pictures' channel order.
+    const bool bgr = _pictureFormat == SDL_PIXELFORMAT_ABGR8888;
+    const blend::Tint t{bgr ? tint.b : tint.r, tint.g, bgr ? tint.r : tint.b, tint.a};
     auto* base = static_cast<uint8_t*>(frame->pixels);
     if (want.w != s.w || want.h != s.h) {
         // Scaled, nearest pixel, in 16.16 steps from the middle of the first
@@ -422,12 +430,12 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* t) {
     if (n && n->renderer == _id && t->getNativeVersion() == t->getVersion()) return n->texture;
     if (n && n->renderer == _id && n->width == w && n->height == h) {
         // Same size: refresh the pixels in place.
-        upload(n, t, _software);
+        upload(n, t, _software, _pictureFormat);
         t->setNativeHandle(n, deleteNative, t->getVersion());
         return n->texture;
     }
     SDL_Texture* tex =
-        SDL_CreateTexture(_renderer, _software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32,
+        SDL_CreateTexture(_renderer, _software ? _pictureFormat : Uint32(SDL_PIXELFORMAT_RGBA32),
                           _software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
     if (!tex) {
         logTagged("Renderer", "cannot create a %dx%d texture: %s", w, h, SDL_GetError());
@@ -435,7 +443,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* t) {
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     auto* made = new NativeTexture{tex, _id, _alive, w, h, {}, nullptr, 0, {}, {}, {}};
-    upload(made, t, _software);
+    upload(made, t, _software, _pictureFormat);
     t->setNativeHandle(made, deleteNative, t->getVersion());
     return tex;
 }

@@ -60,6 +60,8 @@ private:
     SDL_Window* _window = nullptr;   // not owned
     bool _software = false;
     bool _ownBlits = true;
+    // The software pictures' format: the frame's channel order with alpha.
+    Uint32 _pictureFormat = SDL_PIXELFORMAT_ARGB8888;
     SDL_Rect _clip{0, 0, 0, 0}; // what drawing is clipped to, in pixels
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     unsigned _id = 0;
