@@ -41,6 +41,7 @@ bool Splash::init() {
     // The sheets the hand-over loads decode while the logo shows.
     Food::Prefetch();
     Guest::Prefetch();
+    Title::Prefetch();
     scheduleOnce([this](float dt) { timeout(dt); }, 1.0f, "timeout");
     auto* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](Touch*, Event*) {
