@@ -6,6 +6,7 @@
 #include "Title.h"
 #include "Util.h"
 
+#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/Log.h"
@@ -42,6 +43,9 @@ bool Splash::init() {
     Food::Prefetch();
     Guest::Prefetch();
     Title::Prefetch();
+    // The hand-over's sound and the title's tap sound, the same way.
+    SimpleAudioEngine::getInstance()->prefetchEffect("MorvaCI.ogg");
+    SimpleAudioEngine::getInstance()->prefetchEffect("SE_Tap_Fix.ogg");
     scheduleOnce([this](float dt) { timeout(dt); }, 1.0f, "timeout");
     auto* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](Touch*, Event*) {
