@@ -21,8 +21,10 @@ Director* g_director = nullptr;
 bool g_alive = false;
 
 // The pictures a scene shows that the renderer has not taken up yet (one
-// drawn at opacity 0 is not): dropping their pixels would only decode them again.
+// drawn at opacity 0 is not): dropping their pixels would only decode them
+// again. A hidden node may stay hidden for good; its pictures decode when shown.
 void collectUndrawn(const Node* node, std::unordered_set<const Texture2D*>& out) {
+    if (!node->isVisible()) return;
     if (auto* sprite = dynamic_cast<const Sprite*>(node)) {
         const Texture2D* t = sprite->getTexture();
         if (t && !(t->getNativeHandle() && t->getNativeVersion() == t->getVersion())) out.insert(t);
