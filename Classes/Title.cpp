@@ -40,9 +40,10 @@ bool Title::init() {
 }
 
 void Title::Prefetch() {
-    // The tap-tap picture is left to Build: the offer may be off.
+    // What Build makes; the tap-tap picture is left to it (the offer may be
+    // off), and the prompt to TitleShown, after the fade.
     TextureCache::getInstance()->prefetch({"bg/bg01_01.png", "bg/bg01_02.png", "system/message.png",
-                                           "system/btn15_01.png", "system/btn15_02.png", "system/start.png"});
+                                           "system/btn15_01.png", "system/btn15_02.png"});
 }
 
 void Title::onEnterTransitionDidFinish() {
