@@ -6,6 +6,7 @@
 #include "Title.h"
 #include "Util.h"
 
+#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/Log.h"
@@ -41,6 +42,10 @@ bool Splash::init() {
     // The sheets the hand-over loads decode while the logo shows.
     Food::Prefetch();
     Guest::Prefetch();
+    Title::Prefetch();
+    // The hand-over's sound and the title's tap sound, the same way.
+    SimpleAudioEngine::getInstance()->prefetchEffect("MorvaCI.ogg");
+    SimpleAudioEngine::getInstance()->prefetchEffect("SE_Tap_Fix.ogg");
     scheduleOnce([this](float dt) { timeout(dt); }, 1.0f, "timeout");
     auto* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](Touch*, Event*) {

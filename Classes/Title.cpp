@@ -14,6 +14,7 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
+#include "engine/TextureCache.h"
 
 using namespace engine;
 
@@ -36,6 +37,13 @@ bool Title::init() {
     SimpleAudioEngine::getInstance()->preloadEffect("SE_Tap_Fix.ogg");
     Kexmanager::getInstance()->KexManagerCallJni("ShowSplash");
     return true;
+}
+
+void Title::Prefetch() {
+    // What Build makes; the tap-tap picture is left to it (the offer may be
+    // off), and the prompt to TitleShown, after the fade.
+    TextureCache::getInstance()->prefetch({"bg/bg01_01.png", "bg/bg01_02.png", "system/message.png",
+                                           "system/btn15_01.png", "system/btn15_02.png"});
 }
 
 void Title::onEnterTransitionDidFinish() {

@@ -23,6 +23,8 @@ class Title : public engine::Layer {
 public:
     static engine::Scene* createScene();
     static Title* create();
+    // Starts decoding the title's pictures in the background (see TextureCache::prefetch).
+    static void Prefetch();
 
     bool init() override;
     void onEnterTransitionDidFinish() override;

@@ -176,6 +176,9 @@ int main(int argc, char** argv) {
     // where freed ones stay resident (30 MB of a 110 MB peak); a fixed threshold
     // gives each its own pages, returned when it is freed.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // The splash decodes a dozen pictures and sounds on threads of their own;
+    // an arena for each keeps its pages resident after the thread is gone (2 MB).
+    mallopt(M_ARENA_MAX, 1);
 #endif
     std::vector<char*> args(argv, argv + argc);
     args.push_back(nullptr);

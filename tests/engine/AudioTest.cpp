@@ -299,6 +299,36 @@ TEST_F(AudioTest, PitchOneIsTheDecodedSoundAndCopiesAreCached) {
     EXPECT_FALSE(logged("Audio"));
 }
 
+// An effect decoded on a helper thread plays the file's own sound and leaves
+// no record of its own; one that cannot be decoded says so when played, and a
+// decode still under way at the end is freed with the rest.
+TEST_F(AudioTest, PrefetchedEffectPlaysTheFilesSound) {
+    ASSERT_TRUE(audio->hasDevice());
+    std::ofstream(dir + "/sound/bad.ogg") << "not a sound";
+    audio->prefetchEffect("tone.wav");
+    audio->prefetchEffect("bad.ogg");
+    audio->prefetchEffect("nope.ogg");
+    EXPECT_TRUE(audio->getRecords().empty());
+    EXPECT_TRUE(logLines().empty());
+    Mix_Chunk* got = playTone(1.0f);
+    ASSERT_NE(got, nullptr);
+    Mix_Chunk* plain = Mix_LoadWAV((dir + "/sound/tone.wav").c_str());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(got->alen, plain->alen);
+    EXPECT_EQ(std::memcmp(got->abuf, plain->abuf, std::min(got->alen, plain->alen)), 0);
+    Mix_FreeChunk(plain);
+    EXPECT_EQ(audio->getRecords().size(), 2u); // the stop and the play
+
+    EXPECT_EQ(audio->playEffect("bad.ogg"), 0u);
+    EXPECT_EQ(logLines().size(), 1u);
+    EXPECT_TRUE(logged("cannot decode effect"));
+    EXPECT_EQ(audio->playEffect("bad.ogg"), 0u);
+
+    audio->prefetchEffect("short.wav");
+    SimpleAudioEngine::end();
+    audio = SimpleAudioEngine::getInstance();
+}
+
 TEST_F(AudioTest, PitchOutOfRangeLogsOnceAndPlaysAtOne) {
     ASSERT_TRUE(audio->hasDevice());
     Mix_Chunk* orig = playTone(1.0f);

@@ -903,3 +903,39 @@ TEST_F(RenderTest, LeavingASceneDropsThePicturesOnlyItUsed) {
     EXPECT_EQ(cache->getTextureForKey(kept), held);
     held->release();
 }
+
+// The next scene's pictures that are not drawn yet (fading in from opacity 0)
+// keep their pixels through the change; a hidden one, or a picture held but
+// shown by no scene, lets go of its own.
+TEST_F(RenderTest, LeavingASceneKeepsThePixelsTheNextSceneHasNotDrawn) {
+    std::vector<uint8_t> px(8 * 8 * 4, 255);
+    Image file;
+    ASSERT_TRUE(file.initWithRawData(px.data(), 8, 8));
+    std::string shown = tempDir() + "/shown.png", fading = tempDir() + "/fading.png",
+                later = tempDir() + "/later.png", held = tempDir() + "/held.png";
+    for (const std::string& p : {shown, fading, later, held})
+        ASSERT_TRUE(file.saveToFile(p));
+    auto* cache = TextureCache::getInstance();
+    Texture2D* sheet = cache->addImage(held);
+    sheet->retain();
+    render();
+    Scene* next = Scene::create();
+    Sprite* drawn = Sprite::create(shown);
+    Sprite* faint = Sprite::create(fading);
+    Sprite* hidden = Sprite::create(later);
+    faint->setOpacity(0);
+    hidden->setVisible(false);
+    drawn->setPosition(100, 100);
+    faint->setPosition(200, 100);
+    next->addChild(drawn);
+    next->addChild(faint);
+    next->addChild(hidden);
+    Director::getInstance()->replaceScene(next);
+    _scene = nullptr;
+    render();
+    EXPECT_TRUE(faint->getTexture()->hasPixels());
+    EXPECT_FALSE(drawn->getTexture()->hasPixels());
+    EXPECT_FALSE(hidden->getTexture()->hasPixels());
+    EXPECT_FALSE(sheet->hasPixels());
+    sheet->release();
+}

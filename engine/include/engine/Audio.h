@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <string>
 #include <utility>
@@ -55,6 +56,10 @@ public:
     float getBackgroundMusicVolume() const { return _musicVolume; }
 
     void preloadEffect(const char* file);
+    // Decodes the effect on a helper thread (opening the device here), so
+    // that a later play or preload only waits for what is left; records
+    // nothing. Without threads it does nothing.
+    void prefetchEffect(const char* file);
     // pitch 0.25..4 plays that many times faster and higher (a resampled copy,
     // cached); other values log once and play at 1;
     // pan -1 (left) .. 1 (right); gain 0..1 on top of the effects volume.
@@ -84,6 +89,11 @@ private:
     std::string resolve(const char* file, const char* what);
     Mix_Music* loadMusic(const std::string& path);
     Mix_Chunk* loadChunk(const std::string& path);
+    struct Decoded {
+        Mix_Chunk* chunk = nullptr;
+        std::string error; // the decoder's, when chunk is null
+    };
+    static Decoded decodeChunk(const std::string& path);
     // The chunk to play for pitch in hundredths (100: the decoded chunk itself).
     Mix_Chunk* pitchedChunk(const std::string& path, Mix_Chunk* chunk, int hundredths);
     bool isPlaying(const Mix_Chunk* chunk) const;
@@ -96,6 +106,8 @@ private:
 
     std::map<std::string, Mix_Music*> _music; // by full path
     std::map<std::string, Mix_Chunk*> _chunks;
+    // Decodes under way, by full path.
+    std::map<std::string, std::future<Decoded>> _decoding;
     struct Pitched {
         Mix_Chunk* chunk = nullptr;
         unsigned long long lastUse = 0;

@@ -39,8 +39,9 @@ public:
     // For a run that draws nothing and would only decode the same pictures again.
     void setKeepUnused(bool keep) { _keepUnused = keep; }
     // Lets go of the decoded pixels every texture can decode again from its
-    // file; a picture the renderer has not taken up yet decodes again when drawn.
-    void releaseFilePixels();
+    // file, but those in keep; a picture the renderer has not taken up yet
+    // decodes again when drawn.
+    void releaseFilePixels(const std::unordered_set<const Texture2D*>& keep = {});
     size_t getTextureCount() const { return _textures.size(); }
 
 private:

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 namespace engine {
 
@@ -128,6 +129,8 @@ void SimpleAudioEngine::end() {
 }
 
 SimpleAudioEngine::~SimpleAudioEngine() {
+    for (auto& [path, pending] : _decoding)
+        if (Mix_Chunk* c = pending.get().chunk) _chunks.emplace(path, c);
     if (_device == DeviceState::OPEN) {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
@@ -189,18 +192,50 @@ Mix_Music* SimpleAudioEngine::loadMusic(const std::string& path) {
     return m;
 }
 
-Mix_Chunk* SimpleAudioEngine::loadChunk(const std::string& path) {
-    if (auto it = _chunks.find(path); it != _chunks.end()) return it->second;
+SimpleAudioEngine::Decoded SimpleAudioEngine::decodeChunk(const std::string& path) {
     // Closed here: SDL_mixer leaks the stream of a file it cannot decode when told to close it.
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
     if (rw) SDL_RWclose(rw);
-    if (!c) {
-        logTagged(TAG, "cannot decode effect %s: %s", path.c_str(), Mix_GetError());
+    return {c, c ? "" : Mix_GetError()};
+}
+
+Mix_Chunk* SimpleAudioEngine::loadChunk(const std::string& path) {
+    if (auto it = _chunks.find(path); it != _chunks.end()) return it->second;
+    Decoded d;
+    if (auto pending = _decoding.find(path); pending != _decoding.end()) {
+        d = pending->second.get();
+        _decoding.erase(pending);
+    } else {
+        d = decodeChunk(path);
+    }
+    if (!d.chunk) {
+        logTagged(TAG, "cannot decode effect %s: %s", path.c_str(), d.error.c_str());
         return nullptr;
     }
-    _chunks.emplace(path, c);
-    return c;
+    _chunks.emplace(path, d.chunk);
+    return d.chunk;
+}
+
+void SimpleAudioEngine::prefetchEffect(const char* file) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A page without threads: loadChunk decodes it when asked.
+    (void)file;
+    return;
+#endif
+    std::string path = file ? FileUtils::getInstance()->fullPathForFilename(file) : "";
+    // A missing file is reported when played.
+    if (path.empty() || _chunks.count(path) || _decoding.count(path) || !ensureDevice()) return;
+    try {
+        _decoding.emplace(path, std::async(std::launch::async, [path] {
+                              Decoded d = decodeChunk(path);
+                              // SDL keeps its error text per thread; this one is not SDL's to clean up.
+                              SDL_TLSCleanup();
+                              return d;
+                          }));
+    } catch (const std::system_error& e) {
+        logTagged(TAG, "cannot decode %s in the background: %s", file, e.what());
+    }
 }
 
 bool SimpleAudioEngine::isPlaying(const Mix_Chunk* chunk) const {

@@ -7,15 +7,31 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace engine {
 
 namespace {
 Director* g_director = nullptr;
 bool g_alive = false;
+
+// The pictures a scene shows that the renderer has not taken up yet (one
+// drawn at opacity 0 is not): dropping their pixels would only decode them
+// again. A hidden node may stay hidden for good; its pictures decode when shown.
+void collectUndrawn(const Node* node, std::unordered_set<const Texture2D*>& out) {
+    if (!node->isVisible()) return;
+    if (auto* sprite = dynamic_cast<const Sprite*>(node)) {
+        const Texture2D* t = sprite->getTexture();
+        if (t && !(t->getNativeHandle() && t->getNativeVersion() == t->getVersion())) out.insert(t);
+    }
+    for (const Node* child : node->getChildren())
+        collectUndrawn(child, out);
+}
 } // namespace
 
 bool detail::directorAlive() {
@@ -319,7 +335,9 @@ void Director::step(float dt) {
         _sceneLeft = false;
         TextureCache* cache = TextureCache::getInstance();
         cache->removeUnusedTextures();
-        cache->releaseFilePixels();
+        std::unordered_set<const Texture2D*> undrawn;
+        if (_running) collectUndrawn(_running, undrawn);
+        cache->releaseFilePixels(undrawn);
     }
     ++_frames;
 }

@@ -128,9 +128,9 @@ size_t TextureCache::removeUnusedTextures() {
     return n;
 }
 
-void TextureCache::releaseFilePixels() {
+void TextureCache::releaseFilePixels(const std::unordered_set<const Texture2D*>& keep) {
     for (auto& kv : _textures)
-        kv.second->releasePixels();
+        if (!keep.count(kv.second)) kv.second->releasePixels();
 }
 
 void TextureCache::removeAllTextures() {
