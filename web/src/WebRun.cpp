@@ -9,6 +9,7 @@
 #include "engine/GLView.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "sdl/KeyMap.h"
 #include "sdl/PlatformDetail.h"
 #include "sdl/SdlRenderer.h"
 
@@ -44,21 +45,6 @@ int fingerId(Loop& l, SDL_FingerID f) {
     while (std::any_of(l.fingers.begin(), l.fingers.end(), [&](const auto& kv) { return kv.second == id; }))
         ++id;
     return l.fingers[f] = id;
-}
-
-KeyCode mapKey(SDL_Keycode k) {
-    switch (k) {
-    case SDLK_ESCAPE:
-    case SDLK_BACKSPACE:
-    case SDLK_AC_BACK:
-        return KeyCode::KEY_BACK;
-    case SDLK_RETURN:
-        return KeyCode::KEY_ENTER;
-    case SDLK_SPACE:
-        return KeyCode::KEY_SPACE;
-    default:
-        return KeyCode::KEY_OTHER;
-    }
 }
 
 void finish(Loop& l) {

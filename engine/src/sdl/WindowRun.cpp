@@ -4,6 +4,7 @@
 #include "engine/GLView.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "sdl/KeyMap.h"
 #include "sdl/PlatformDetail.h"
 #include "sdl/SdlRenderer.h"
 
@@ -41,26 +42,6 @@ public:
 private:
     std::map<SDL_FingerID, int> _ids;
 };
-
-// Used by the window loop only; a headless-only build compiles it unused.
-[[maybe_unused]] KeyCode mapKey(SDL_Keycode k) {
-    switch (k) {
-    case SDLK_ESCAPE:
-    case SDLK_BACKSPACE:
-    case SDLK_AC_BACK:
-        return KeyCode::KEY_BACK;
-    case SDLK_RETURN:
-        return KeyCode::KEY_ENTER;
-    case SDLK_SPACE:
-        return KeyCode::KEY_SPACE;
-    case SDLK_MENU:
-        return KeyCode::KEY_MENU;
-    case SDLK_F12:
-        return KeyCode::KEY_F12;
-    default:
-        return KeyCode::KEY_OTHER;
-    }
-}
 
 } // namespace
 
