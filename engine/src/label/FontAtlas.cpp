@@ -10,12 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <set>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace engine {
 
@@ -65,48 +62,27 @@ int systemCjkFace() {
     return face;
 }
 
-// Font files are mapped once per path and shared by every size: FreeType then
-// reads glyphs from memory instead of seeking and reading the file for each one.
-struct MappedFont {
-    void* data = nullptr;
-    size_t size = 0;
+} // namespace
+
+struct FontAtlas::Impl::SharedFace {
+    TTF_Font* font = nullptr;
+    int size = 0; // the size set on it last
     int users = 0;
 };
 
-std::map<std::string, MappedFont>& mappedFonts() {
-    static auto* m = new std::map<std::string, MappedFont>();
+namespace {
+
+std::map<std::string, FontAtlas::Impl::SharedFace>& sharedFaces() {
+    static auto* m = new std::map<std::string, FontAtlas::Impl::SharedFace>();
     return *m;
 }
 
-const MappedFont* mapFont(const std::string& path) {
-    auto& m = mappedFonts();
-    auto it = m.find(path);
-    if (it != m.end()) {
-        ++it->second.users;
-        return &it->second;
-    }
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    void* data = MAP_FAILED;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        data = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (data == MAP_FAILED) return nullptr;
-    MappedFont& f = m[path];
-    f.data = data;
-    f.size = size_t(st.st_size);
-    f.users = 1;
-    return &f;
+std::string faceKey(const std::string& path, int face) {
+    return path + "#" + std::to_string(face);
 }
 
-void unmapFont(const std::string& path) {
-    auto& m = mappedFonts();
-    auto it = m.find(path);
-    if (it == m.end() || --it->second.users > 0) return;
-    ::munmap(it->second.data, it->second.size);
-    m.erase(it);
-}
+// Rows a page grows by: a page holds what its glyphs need, not a whole square.
+constexpr int PAGE_ROWS_STEP = 64;
 
 } // namespace
 
@@ -122,10 +98,20 @@ void FontAtlas::Impl::clear() {
     pages.clear();
     glyphs.clear();
     penX = penY = rowHeight = 0;
-    if (font) TTF_CloseFont(font);
+    if (shared) {
+        // The face is found by its pointer: the map's keys are not kept here.
+        auto& m = sharedFaces();
+        for (auto it = m.begin(); it != m.end(); ++it) {
+            if (&it->second != shared) continue;
+            if (--it->second.users == 0) {
+                TTF_CloseFont(it->second.font);
+                m.erase(it);
+            }
+            break;
+        }
+    }
+    shared = nullptr;
     font = nullptr;
-    if (!mapped.empty()) unmapFont(mapped);
-    mapped.clear();
     failed = false;
 }
 
@@ -134,19 +120,26 @@ bool FontAtlas::Impl::open(FontAtlas& atlas) {
     if (failed) return false;
     failed = true;
     if (!ensureTtf()) return false;
-    if (const MappedFont* m = mapFont(atlas._path)) {
-        mapped = atlas._path;
-        font = TTF_OpenFontIndexRW(SDL_RWFromConstMem(m->data, int(m->size)), 1, atlas._size, atlas._face);
-    } else {
-        font = TTF_OpenFontIndex(atlas._path.c_str(), atlas._size, atlas._face);
+    auto& faces = sharedFaces();
+    const std::string key = faceKey(atlas._path, atlas._face);
+    auto it = faces.find(key);
+    if (it == faces.end()) {
+        // Read through the file, not mapped: FreeType's reads of scattered glyphs
+        // would keep whole stretches of a mapped font resident.
+        SDL_RWops* rw = SDL_RWFromFile(atlas._path.c_str(), "rb");
+        TTF_Font* f = rw ? TTF_OpenFontIndexRW(rw, 1, atlas._size, atlas._face) : nullptr;
+        if (!f) {
+            logTagged(TAG, "cannot open font %s (face %d, size %d): %s", atlas._path.c_str(), atlas._face,
+                      atlas._size, rw ? TTF_GetError() : SDL_GetError());
+            return false;
+        }
+        it = faces.emplace(key, SharedFace{f, atlas._size, 0}).first;
     }
-    if (!font) {
-        if (!mapped.empty()) unmapFont(mapped);
-        mapped.clear();
-        logTagged(TAG, "cannot open font %s (face %d, size %d): %s", atlas._path.c_str(), atlas._face,
-                  atlas._size, TTF_GetError());
-        return false;
-    }
+    shared = &it->second;
+    ++shared->users;
+    font = shared->font;
+    size = atlas._size;
+    select();
     failed = false;
     height = TTF_FontHeight(font);
     ascent = TTF_FontAscent(font);
@@ -154,9 +147,18 @@ bool FontAtlas::Impl::open(FontAtlas& atlas) {
     return true;
 }
 
+void FontAtlas::Impl::select() {
+    if (!shared || shared->size == size) return;
+    if (TTF_SetFontSize(shared->font, size) == 0)
+        shared->size = size;
+    else
+        logTagged(TAG, "cannot set font size %d: %s", size, TTF_GetError());
+}
+
 const FontAtlas::Impl::Glyph& FontAtlas::Impl::metrics(char32_t ch) {
     auto it = glyphs.find(ch);
     if (it != glyphs.end()) return it->second;
+    select();
     Glyph g;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
     if (font && TTF_GlyphMetrics32(font, Uint32(ch), &minx, &maxx, &miny, &maxy, &advance) == 0) {
@@ -169,6 +171,7 @@ const FontAtlas::Impl::Glyph& FontAtlas::Impl::metrics(char32_t ch) {
 
 int FontAtlas::Impl::kerning(char32_t prev, char32_t ch) {
     if (!font || !prev) return 0;
+    select();
     return TTF_GetFontKerningSizeGlyphs32(font, Uint32(prev), Uint32(ch));
 }
 
@@ -178,6 +181,7 @@ int FontAtlas::Impl::measure(const std::u32string& line) {
     for (char32_t c : line)
         detail::appendUtf8(utf8, c);
     int w = 0, h = 0;
+    select();
     if (TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) return 0;
     return w;
 }
@@ -191,6 +195,7 @@ const FontAtlas::Impl::Glyph& FontAtlas::Impl::bitmap(FontAtlas& atlas, char32_t
         return g;
     }
 
+    select();
     SDL_Surface* s = TTF_RenderGlyph32_Blended(font, Uint32(ch), SDL_Color{255, 255, 255, 255});
     ++atlas._rendered;
     ++g_rasterised;
@@ -210,10 +215,18 @@ const FontAtlas::Impl::Glyph& FontAtlas::Impl::bitmap(FontAtlas& atlas, char32_t
         rowHeight = 0;
     }
     if (pages.empty() || penY + h > PAGE_SIZE) {
-        pages.push_back(Page{std::vector<uint8_t>(size_t(PAGE_SIZE) * PAGE_SIZE, 0)});
+        pages.emplace_back();
         penX = penY = rowHeight = 0;
     }
     Page& page = pages.back();
+    if (penY + h > page.rows) {
+        int rows = std::min(PAGE_SIZE, (penY + h + PAGE_ROWS_STEP - 1) / PAGE_ROWS_STEP * PAGE_ROWS_STEP);
+        // Grown into a buffer of the new size (a vector's own growth would double it).
+        std::vector<uint8_t> grown(size_t(PAGE_SIZE) * size_t(rows), 0);
+        std::copy(page.alpha.begin(), page.alpha.end(), grown.begin());
+        page.alpha.swap(grown);
+        page.rows = rows;
+    }
     g.page = int(pages.size() - 1);
     g.x = penX;
     g.y = penY;
@@ -278,15 +291,15 @@ Texture2D* FontAtlas::getPageTexture(size_t index) {
     if (index >= _impl->pages.size()) return nullptr;
     Impl::Page& p = _impl->pages[index];
     if (p.synced != p.version || !p.texture) {
-        const int n = Impl::PAGE_SIZE;
-        std::vector<uint8_t> rgba(size_t(n) * n * 4, 255);
+        const int n = Impl::PAGE_SIZE, rows = p.rows;
+        std::vector<uint8_t> rgba(size_t(n) * size_t(rows) * 4, 255);
         for (size_t i = 0; i < p.alpha.size(); ++i)
             rgba[i * 4 + 3] = p.alpha[i];
         if (!p.texture) {
-            p.texture = Texture2D::createWithRGBA(rgba.data(), n, n);
+            p.texture = Texture2D::createWithRGBA(rgba.data(), n, rows);
             p.texture->retain();
         } else {
-            p.texture->updatePixels(rgba.data(), n, n);
+            p.texture->updatePixels(rgba.data(), n, rows);
         }
         p.synced = p.version;
     }

@@ -28,14 +28,19 @@ struct FontAtlas::Impl {
         int offsetX = 0;
     };
     struct Page {
+        // PAGE_SIZE wide, as many rows as the glyphs so far take (grown in steps).
         std::vector<uint8_t> alpha;
+        int rows = 0;
         Texture2D* texture = nullptr;
         unsigned version = 1, synced = 0;
     };
 
-    TTF_Font* font = nullptr;
-    // Path of the mapped file the font reads from, empty when none.
-    std::string mapped;
+    // One open face per file and face index, shared by every size: each size is
+    // set on it before use (a face of this collection keeps about 2 MB of tables).
+    struct SharedFace;
+    SharedFace* shared = nullptr;
+    TTF_Font* font = nullptr; // the shared face's font; null until open
+    int size = 0;
     bool failed = false;
     int height = 0, ascent = 0, lineSkip = 0;
     std::unordered_map<char32_t, Glyph> glyphs;
@@ -49,6 +54,8 @@ struct FontAtlas::Impl {
     // Renders the glyph into a page on first use.
     const Glyph& bitmap(FontAtlas& atlas, char32_t ch);
     int kerning(char32_t prev, char32_t ch);
+    // Sets this atlas's size on the shared face if another size was set last.
+    void select();
     int measure(const std::u32string& line);
     void clear();
 };
