@@ -68,14 +68,10 @@ engine::Sprite* spriteOnSheet(int sheet, const engine::Rect& rect) {
 
 } // namespace
 
-void Food::Prefetch() {
-    engine::TextureCache::getInstance()->prefetch(std::vector<std::string>(SHEET_FILES, SHEET_FILES + 4));
-}
-
 void Food::Init() {
     auto* cache = engine::TextureCache::getInstance();
     for (int i = 0; i < 4; ++i) {
-        engine::Texture2D* t = cache->addImage(SHEET_FILES[i]);
+        engine::Texture2D* t = cache->addImageUndecoded(SHEET_FILES[i]);
         if (t) t->retain();
         if (_odenTexture[i]) _odenTexture[i]->release();
         _odenTexture[i] = t;

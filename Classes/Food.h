@@ -32,9 +32,8 @@ public:
     // Sheets: 0 stocking card selected, 1 unselected, 2 detail pictures, 3 favourite icons.
     static engine::Texture2D* _odenTexture[4];
 
-    // Starts decoding the sheets in the background, for Init to take up.
-    static void Prefetch();
-    // Loads the sheets and holds them until Term.
+    // Holds the sheets until Term; only menus show them, so each is decoded
+    // when first drawn.
     static void Init();
     static void Term();
 

@@ -39,13 +39,9 @@ static PlayerRecordData& Rec() {
 static const char* const SHEET_FILES[4] = {"chara/ch2_01.png", "chara/ch2_02.png", "chara/ch2_03.png",
                                            "chara/ch4.png"};
 
-void Guest::Prefetch() {
-    TextureCache::getInstance()->prefetch(std::vector<std::string>(SHEET_FILES, SHEET_FILES + 4));
-}
-
 void Guest::Init() {
     for (int i = 0; i < 4; ++i) {
-        Texture2D* t = TextureCache::getInstance()->addImage(SHEET_FILES[i]);
+        Texture2D* t = TextureCache::getInstance()->addImageUndecoded(SHEET_FILES[i]);
         if (t) t->retain();
         if (_texture[i]) _texture[i]->release();
         _texture[i] = t;

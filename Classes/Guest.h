@@ -42,9 +42,8 @@ public:
     static const char* const GUEST_FILE_NAMES[48];
     static engine::Texture2D* _texture[4];
 
-    // Starts decoding the sheets in the background, for Init to take up.
-    static void Prefetch();
-    // Loads the sheets and holds them for as long as the app runs.
+    // Holds the sheets for as long as the app runs; only menus show them, so
+    // each is decoded when first drawn.
     static void Init();
     static const char* GetName(int g);
     static const char* GetIntro(int g);

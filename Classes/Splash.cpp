@@ -39,9 +39,7 @@ bool Splash::init() {
         logo->setPosition(float(cx), float(cy));
         addChild(logo);
     }
-    // The sheets the hand-over loads decode while the logo shows.
-    Food::Prefetch();
-    Guest::Prefetch();
+    // The title's pictures decode while the logo shows.
     Title::Prefetch();
     // The hand-over's sound and the title's tap sound, the same way.
     SimpleAudioEngine::getInstance()->prefetchEffect("MorvaCI.ogg");

@@ -48,7 +48,7 @@ case $target in
 esac
 
 # The target's libraries: what the native build needs, for the target.
-libs=(libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libsqlite3-dev
+libs=(libsdl2-dev libsdl2-image-dev libpng-dev libsdl2-ttf-dev libsdl2-mixer-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libjack-dev libjack0)
 [ "$target" = i686-asan ] && libs+=(libasan8 libubsan1)
 wanted=("${tools[@]}" "${libs[@]/%/:$dpkg_arch}")

@@ -1,8 +1,12 @@
 #include "EngineFixture.h"
 
+#include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
+
+#include <SDL_image.h>
+#include <png.h>
 
 #include <cstdio>
 #include <fstream>
@@ -232,6 +236,122 @@ TEST_F(ImageTest, LetGoPixelsAreDecodedAgainFromTheFile) {
     EXPECT_TRUE(u->getRGBA().empty());
     EXPECT_EQ(_lines.size(), 1u);
     EXPECT_EQ(u->getPixelsWide(), 7) << "its size stays for the nodes laid out on it";
+}
+
+// What SDL_image makes of a file, as straight RGBA rows.
+std::vector<uint8_t> sdlImageRgba(const std::string& path, int& w, int& h) {
+    std::vector<uint8_t> out;
+    SDL_Surface* s = IMG_Load(path.c_str());
+    SDL_Surface* c = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (c) {
+        w = c->w;
+        h = c->h;
+        for (int y = 0; y < c->h; ++y) {
+            const auto* row = static_cast<const uint8_t*>(c->pixels) + size_t(y) * size_t(c->pitch);
+            out.insert(out.end(), row, row + size_t(c->w) * 4);
+        }
+    }
+    SDL_FreeSurface(c);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+// The pattern as an interlaced 8-bit RGBA PNG, which SDL_image never writes.
+void writeInterlaced(const std::string& path, const std::vector<uint8_t>& px, int w, int h) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_ADAM7,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < h; ++y)
+        rows.push_back(const_cast<png_bytep>(px.data()) + size_t(y) * size_t(w) * 4);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+}
+
+TEST_F(ImageTest, PicturesDecodeToSdlImagesBytes) {
+    std::string interlaced = tempDir() + "/i.png";
+    writeInterlaced(interlaced, pattern(), 7, 5);
+    auto* files = FileUtils::getInstance();
+    struct Case {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"a sheet (RGBA)", files->fullPathForFilename("drawable/hdpi/oden/od3.png")},
+        {"an opaque picture (RGB, left to SDL_image)",
+         files->fullPathForFilename("drawable/hdpi/bg/stuff.png")},
+        {"written by SDL_image", patternFile("p.png")},
+        {"interlaced RGBA", interlaced},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.path.empty()) << c.what;
+        int w = 0, h = 0;
+        std::vector<uint8_t> expected = sdlImageRgba(c.path, w, h);
+        ASSERT_FALSE(expected.empty()) << c.what;
+        Image image;
+        ASSERT_TRUE(image.initWithImageFile(c.path)) << c.what;
+        EXPECT_EQ(image.getWidth(), w) << c.what;
+        EXPECT_EQ(image.getHeight(), h) << c.what;
+        EXPECT_TRUE(image.getData() == expected) << c.what;
+        int hw = 0, hh = 0;
+        EXPECT_TRUE(Image::readPngSize(c.path, hw, hh)) << c.what;
+        EXPECT_EQ(hw, w) << c.what;
+        EXPECT_EQ(hh, h) << c.what;
+    }
+
+    // Cut inside its pixel data: one line, nothing kept.
+    std::string whole;
+    {
+        std::ifstream in(patternFile("q.png"), std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    writeFile(tempDir() + "/cut.png", whole.substr(0, whole.size() - 30));
+    _lines.clear();
+    Image cut;
+    EXPECT_FALSE(cut.initWithImageFile(tempDir() + "/cut.png"));
+    EXPECT_EQ(_lines.size(), 1u);
+    EXPECT_TRUE(cut.getData().empty());
+    int w = 0, h = 0;
+    EXPECT_FALSE(Image::readPngSize(tempDir() + "/none.png", w, h));
+    writeFile(tempDir() + "/short.png", whole.substr(0, 20));
+    EXPECT_FALSE(Image::readPngSize(tempDir() + "/short.png", w, h));
+}
+
+TEST_F(ImageTest, UndecodedPicturesDecodeWhenFirstAskedFor) {
+    auto px = pattern();
+    std::string path = patternFile("s.png");
+    auto* cache = TextureCache::getInstance();
+    Texture2D* t = cache->addImageUndecoded(path);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getPixelsWide(), 7);
+    EXPECT_EQ(t->getPixelsHigh(), 5);
+    EXPECT_FALSE(t->hasPixels()) << "measured, not decoded";
+    EXPECT_EQ(cache->addImage(path), t) << "one texture per file";
+    EXPECT_EQ(t->getRGBA(), px);
+    EXPECT_TRUE(t->releasePixels()) << "still the file's pixels";
+
+    // Already loaded: taken as it is.
+    std::string loaded = patternFile("l.png");
+    Texture2D* l = cache->addImage(loaded);
+    EXPECT_EQ(cache->addImageUndecoded(loaded), l);
+    EXPECT_TRUE(l->hasPixels());
+
+    // Not a PNG, or no file: what addImage does (the missing one logs once).
+    std::string jpeg = tempDir() + "/j.jpg";
+    Image img;
+    ASSERT_TRUE(img.initWithRawData(px.data(), 7, 5));
+    ASSERT_TRUE(img.saveToFile(jpeg));
+    Texture2D* j = cache->addImageUndecoded(jpeg);
+    ASSERT_NE(j, nullptr);
+    EXPECT_TRUE(j->hasPixels());
+    _lines.clear();
+    EXPECT_EQ(cache->addImageUndecoded("no/such.png"), nullptr);
+    EXPECT_EQ(_lines.size(), 1u);
 }
 
 } // namespace

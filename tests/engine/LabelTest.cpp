@@ -6,6 +6,8 @@
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Texture2D.h"
+#include "label/FontAtlasImpl.h"
+#include "label/Utf8.h"
 
 #include <algorithm>
 #include <memory>
@@ -341,4 +343,106 @@ TEST_F(LabelTest, ScaledFrameGetsGlyphsAtItsPixelSize) {
     l->updateTexture();
     EXPECT_FLOAT_EQ(l->getTextureScale(), 1);
     EXPECT_EQ(design->getRenderedGlyphCount() - designBefore, 5u);
+}
+
+TEST_F(LabelTest, SizesShareOneFaceYetMeasureAndDrawAsTheirOwn) {
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(FONT);
+    ASSERT_FALSE(path.empty());
+    const std::string text = "欢迎光临，老板！Tea";
+    const std::u32string chars = detail::decodeUtf8(text);
+    const int sizes[] = {19, 37, 121};
+    ASSERT_TRUE(FontAtlasCache::getFontAtlasTTF(TTFConfig(FONT, 19.f))->isUsable()); // and SDL_ttf is up
+    // Each size on a face of its own, as the reference.
+    std::vector<TTF_Font*> own;
+    for (int size : sizes)
+        own.push_back(TTF_OpenFont(path.c_str(), size));
+    // Taken in turn twice, so that every size follows another.
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < own.size(); ++i) {
+            ASSERT_NE(own[i], nullptr);
+            FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(TTFConfig(FONT, float(sizes[i])));
+            ASSERT_TRUE(atlas->isUsable());
+            FontAtlas::Impl& f = *atlas->impl();
+            EXPECT_EQ(f.font, FontAtlasCache::getFontAtlasTTF(TTFConfig(FONT, 19.f))->impl()->font);
+            EXPECT_EQ(f.height, TTF_FontHeight(own[i])) << sizes[i];
+            EXPECT_EQ(f.lineSkip, TTF_FontLineSkip(own[i])) << sizes[i];
+            int w = 0, h = 0;
+            TTF_SizeUTF8(own[i], text.c_str(), &w, &h);
+            EXPECT_EQ(f.measure(chars), w) << sizes[i];
+            char32_t prev = 0;
+            for (char32_t ch : chars) {
+                int minx, maxx, miny, maxy, advance;
+                TTF_GlyphMetrics32(own[i], Uint32(ch), &minx, &maxx, &miny, &maxy, &advance);
+                EXPECT_EQ(f.metrics(ch).advance, advance) << sizes[i];
+                if (prev) {
+                    EXPECT_EQ(f.kerning(prev, ch),
+                              TTF_GetFontKerningSizeGlyphs32(own[i], Uint32(prev), Uint32(ch)));
+                }
+                prev = ch;
+            }
+            // The glyph's coverage as its own face renders it.
+            const auto& g = f.bitmap(*atlas, U'迎');
+            SDL_Surface* s = TTF_RenderGlyph32_Blended(own[i], U'迎', SDL_Color{255, 255, 255, 255});
+            ASSERT_NE(s, nullptr);
+            ASSERT_EQ(g.w, s->w) << sizes[i];
+            ASSERT_EQ(g.h, s->h) << sizes[i];
+            int differ = 0;
+            for (int y = 0; y < g.h; ++y)
+                for (int x = 0; x < g.w; ++x) {
+                    auto px = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                                size_t(y) * size_t(s->pitch))[x];
+                    uint8_t a = f.pages[size_t(g.page)]
+                                    .alpha[size_t(g.y + y) * FontAtlas::Impl::PAGE_SIZE + size_t(g.x + x)];
+                    differ += a != uint8_t(px >> 24);
+                }
+            EXPECT_EQ(differ, 0) << sizes[i];
+            SDL_FreeSurface(s);
+        }
+    }
+    for (TTF_Font* f : own)
+        TTF_CloseFont(f);
+}
+
+TEST_F(LabelTest, PagesGrowWithTheirGlyphsAndKeepThem) {
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(TTFConfig(FONT, 22));
+    ASSERT_TRUE(atlas->isUsable());
+    FontAtlas::Impl& f = *atlas->impl();
+    const auto first = f.bitmap(*atlas, U'中');
+    ASSERT_EQ(first.page, 0);
+    auto cell = [&](const FontAtlas::Impl::Glyph& g) {
+        std::vector<uint8_t> out;
+        for (int y = 0; y < g.h; ++y) {
+            const uint8_t* row = &f.pages[size_t(g.page)].alpha[size_t(g.y + y) * FontAtlas::Impl::PAGE_SIZE];
+            out.insert(out.end(), row + g.x, row + g.x + g.w);
+        }
+        return out;
+    };
+    const std::vector<uint8_t> ink = cell(first);
+    EXPECT_GT(std::count_if(ink.begin(), ink.end(), [](uint8_t a) { return a > 0; }), 20);
+    EXPECT_EQ(f.pages[0].rows, 64) << "one glyph takes one step of rows, not the whole page";
+    Texture2D* page = atlas->getPageTexture(0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getPixelsWide(), FontAtlas::Impl::PAGE_SIZE);
+    EXPECT_EQ(page->getPixelsHigh(), 64);
+
+    // Enough glyphs for several rows: the page grows and the first glyph stays.
+    for (char32_t ch = 0x4e01; ch < 0x4e01 + 300; ++ch)
+        f.bitmap(*atlas, ch);
+    EXPECT_EQ(f.pages.size(), 1u);
+    EXPECT_GT(f.pages[0].rows, 64);
+    EXPECT_EQ(f.pages[0].rows % 64, 0);
+    EXPECT_EQ(f.pages[0].alpha.size(), size_t(FontAtlas::Impl::PAGE_SIZE) * size_t(f.pages[0].rows));
+    EXPECT_EQ(cell(first), ink);
+    const auto& last = f.bitmap(*atlas, char32_t(0x4e01 + 299));
+    EXPECT_LE(last.y + last.h, f.pages[0].rows);
+    page = atlas->getPageTexture(0);
+    EXPECT_EQ(page->getPixelsHigh(), f.pages[0].rows);
+    const auto& rgba = page->getRGBA();
+    int differ = 0;
+    for (int y = 0; y < first.h; ++y)
+        for (int x = 0; x < first.w; ++x)
+            differ +=
+                rgba[(size_t(first.y + y) * FontAtlas::Impl::PAGE_SIZE + size_t(first.x + x)) * 4 + 3] !=
+                ink[size_t(y) * size_t(first.w) + size_t(x)];
+    EXPECT_EQ(differ, 0);
 }

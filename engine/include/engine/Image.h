@@ -41,6 +41,9 @@ public:
     const std::vector<uint8_t>& getData() const { return _rgba; }
     // Hands the pixels over and leaves the image empty.
     std::vector<uint8_t> takeData();
+    // The size a PNG file's header gives, without decoding it; false when the
+    // file is not a readable PNG.
+    static bool readPngSize(const std::string& path, int& width, int& height);
     // True when some pixel is not fully opaque.
     bool hasTransparency() const;
 

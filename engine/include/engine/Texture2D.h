@@ -24,6 +24,9 @@ public:
     bool initWithRGBA(const uint8_t* rgba, int width, int height);
     // Takes the rows as they are (width*height*4 bytes), without a copy.
     bool initWithRGBA(std::vector<uint8_t>&& rgba, int width, int height);
+    // A picture of this size whose pixels are decoded from the file when first
+    // asked for (see getRGBA).
+    bool initWithFile(const std::string& path, int width, int height);
 
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }

@@ -26,6 +26,10 @@ public:
     static void destroyInstance();
 
     Texture2D* addImage(const std::string& name);
+    // As addImage, but a PNG is only measured: its pixels are decoded when the
+    // renderer first draws it (a sheet only a menu shows costs nothing until
+    // then). A picture already loaded or decoding is taken as it is.
+    Texture2D* addImageUndecoded(const std::string& name);
     // Decodes the pictures in the background, each on a thread of its own.
     void prefetch(const std::vector<std::string>& names);
     // The cached texture of a name (or full path), without loading it.

@@ -27,6 +27,16 @@ bool Texture2D::initWithRGBA(std::vector<uint8_t>&& rgba, int w, int h) {
     return true;
 }
 
+bool Texture2D::initWithFile(const std::string& path, int w, int h) {
+    if (w <= 0 || h <= 0 || path.empty()) return false;
+    _width = w;
+    _height = h;
+    std::vector<uint8_t>().swap(_rgba);
+    setPath(path);
+    ++_version;
+    return true;
+}
+
 const std::vector<uint8_t>& Texture2D::getRGBA() const {
     if (_rgba.empty() && _pixelsAreFile && _width > 0 && _height > 0) {
         Image image;

@@ -7,7 +7,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <new>
+
+#ifdef ODEN_HAVE_LIBPNG
+#include <csetjmp>
+#include <png.h>
+#endif
 
 namespace engine {
 
@@ -35,6 +42,83 @@ bool fromSurface(SDL_Surface* s, std::vector<uint8_t>& rgba, int& w, int& h) {
     return true;
 }
 
+#ifdef ODEN_HAVE_LIBPNG
+enum class Png { DECODED, OTHER, FAILED };
+
+// Larger pictures go through SDL_image, which has its own limits.
+constexpr png_uint_32 MAX_DIRECT_SIDE = 8192;
+
+struct PngError {
+    std::string message;
+};
+
+[[noreturn]] void pngError(png_structp png, png_const_charp message) {
+    static_cast<PngError*>(png_get_error_ptr(png))->message = message ? message : "damaged PNG";
+    png_longjmp(png, 1);
+}
+
+// An 8-bit RGBA PNG (what the pictures are) decoded straight into the rows it
+// is kept in: through SDL_image the decoder's surface and its copy would both
+// be held at once. The bytes are SDL_image's, which applies no transform to
+// this kind. OTHER: not of this kind, left to SDL_image.
+Png decodeRgbaPng(const std::string& path, std::vector<uint8_t>& rgba, int& w, int& h, std::string& error) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return Png::OTHER;
+    png_byte sig[8];
+    if (std::fread(sig, 1, 8, f) != 8 || png_sig_cmp(sig, 0, 8) != 0) {
+        std::fclose(f);
+        return Png::OTHER;
+    }
+    PngError err;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, pngError, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::fclose(f);
+        return Png::OTHER;
+    }
+    std::vector<png_bytep> rows;
+    // Set between setjmp and a possible longjmp.
+    volatile Png result = Png::FAILED;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_set_sig_bytes(png, 8);
+        png_read_info(png, info);
+        png_uint_32 pw = 0, ph = 0;
+        int depth = 0, type = 0;
+        png_get_IHDR(png, info, &pw, &ph, &depth, &type, nullptr, nullptr, nullptr);
+        if (depth != 8 || type != PNG_COLOR_TYPE_RGBA || pw == 0 || ph == 0 || pw > MAX_DIRECT_SIDE ||
+            ph > MAX_DIRECT_SIDE) {
+            result = Png::OTHER;
+        } else {
+            png_set_interlace_handling(png);
+            png_read_update_info(png, info);
+            bool allocated = true;
+            try {
+                rgba.resize(size_t(pw) * size_t(ph) * 4);
+                rows.resize(ph);
+            } catch (const std::bad_alloc&) {
+                allocated = false;
+            }
+            if (!allocated) png_error(png, "out of memory");
+            for (png_uint_32 y = 0; y < ph; ++y)
+                rows[y] = rgba.data() + size_t(y) * size_t(pw) * 4;
+            png_read_image(png, rows.data());
+            w = int(pw);
+            h = int(ph);
+            result = Png::DECODED;
+        }
+    }
+    if (result == Png::FAILED) {
+        std::vector<uint8_t>().swap(rgba);
+        error = err.message;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return result;
+}
+#endif
+
 std::string lowerExtension(const std::string& path) {
     auto dot = path.find_last_of('.');
     auto slash = path.find_last_of('/');
@@ -59,10 +143,42 @@ void flipRows(uint8_t* rows, size_t rowBytes, int height) {
 }
 
 bool Image::initWithImageFile(const std::string& path) {
+#ifdef ODEN_HAVE_LIBPNG
+    std::string error;
+    switch (decodeRgbaPng(path, _rgba, _width, _height, error)) {
+    case Png::DECODED:
+        return true;
+    case Png::FAILED:
+        logTagged("Image", "cannot decode %s: %s", path.c_str(), error.c_str());
+        return false;
+    case Png::OTHER:
+        break;
+    }
+#endif
     if (!fromSurface(IMG_Load(path.c_str()), _rgba, _width, _height)) {
         logTagged("Image", "cannot decode %s: %s", path.c_str(), IMG_GetError());
         return false;
     }
+    return true;
+}
+
+bool Image::readPngSize(const std::string& path, int& width, int& height) {
+    // The signature, then the IHDR chunk's length, type, width and height.
+    static const uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    uint8_t head[24];
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bool read = std::fread(head, 1, sizeof head, f) == sizeof head;
+    std::fclose(f);
+    if (!read || std::memcmp(head, SIGNATURE, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [](const uint8_t* p) {
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    };
+    uint32_t w = be32(head + 16), h = be32(head + 20);
+    // PNG's own bound on a side.
+    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return false;
+    width = int(w);
+    height = int(h);
     return true;
 }
 

@@ -65,6 +65,19 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     return t;
 }
 
+Texture2D* TextureCache::addImageUndecoded(const std::string& name) {
+    std::string path = keyFor(name);
+    int w = 0, h = 0;
+    if (path.empty() || _textures.count(path) || _decoding.count(path) || !Image::readPngSize(path, w, h))
+        return addImage(name);
+    Texture2D* t =
+        makeAutoreleasedWith<Texture2D>([&](Texture2D* tex) { return tex->initWithFile(path, w, h); });
+    if (!t) return addImage(name);
+    t->retain();
+    _textures.emplace(path, t);
+    return t;
+}
+
 void TextureCache::prefetch(const std::vector<std::string>& names) {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     // A page without threads: std::async would wait forever on a thread it
