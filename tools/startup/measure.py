@@ -20,7 +20,12 @@ resident memory from /usr/bin/time -v:
   to the title's first (the title is built in the hand-over's frame), by when
   the lines reach this script.
 - peak memory of the session from the logo to a purchase
-  (tests/scripts/playthrough.txt), headless and in a window.
+  (tests/scripts/playthrough.txt), headless and in a window; where valgrind
+  is installed, the headless session's heap at its peak and late in the run
+  by category (massif, every allocation by the calls that made it): pictures
+  (decoded pictures and the renderer's copies), font (FreeType's faces,
+  HarfBuzz, the atlas pages and the labels' own pictures), audio (decoded
+  sounds, the Ogg decoders), the rest.
 - where valgrind is installed, the same cold start and hand-over counted in
   the main thread's instructions (callgrind, one run each), which the
   machine's load does not move (the cold start without its screenshot); with
@@ -110,6 +115,79 @@ def main_thread_instructions(cmd, env, cwd):
         shutil.rmtree(out, ignore_errors=True)
 
 
+# A heap allocation's category, by the calls on its stack (the first listed wins).
+CATEGORIES = [
+    ("font", ("libfreetype", "libharfbuzz", "FontAtlas", "Label.cpp", "TTF_")),
+    ("audio", ("libvorbis", "libogg", "Mix_", "SimpleAudioEngine", "libSDL2_mixer")),
+    ("pictures", ("Image.cpp", "Texture2D", "TextureCache", "SdlRenderer.cpp", "IMG_", "libpng")),
+]
+
+
+def heap_categories(text):
+    """Massif's output: {"peak": ..., "late": ...}, each (MB of heap, {category: MB}) for the
+    snapshot at the heap's peak and the largest in the run's second half."""
+    snaps, cur = [], None
+    for line in text.splitlines():
+        if line.startswith("snapshot="):
+            cur = {"lines": []}
+            snaps.append(cur)
+        elif cur is not None and "=" in line and not line.startswith(" ") and not line.startswith("n"):
+            k, _, v = line.partition("=")
+            cur[k] = v
+        elif cur is not None and cur.get("heap_tree") in ("detailed", "peak"):
+            cur["lines"].append(line)
+    detailed = [s for s in snaps if s.get("heap_tree") in ("detailed", "peak") and s["lines"]]
+    if not detailed:
+        return None
+    node = re.compile(r"^ *n(\d+): (\d+) (.*)$")
+
+    def split(snap):
+        out = {name: 0 for name, _ in CATEGORIES}
+        out["rest"] = 0
+        lines, pos = snap["lines"], [0]
+
+        def walk(path):
+            m = node.match(lines[pos[0]])
+            pos[0] += 1
+            here = path + [m.group(3)]
+            inside = sum(walk(here) for _ in range(int(m.group(1))))
+            own = int(m.group(2)) - inside
+            if own > 0 and len(here) > 1:
+                calls = " ".join(here)
+                name = next((n for n, keys in CATEGORIES if any(k in calls for k in keys)), "rest")
+                out[name] += own
+            return int(m.group(2))
+
+        walk([])
+        return int(snap["mem_heap_B"]) / 1048576, {k: v / 1048576 for k, v in out.items()}
+
+    end = max(int(s["time"]) for s in detailed)
+    peak = next((s for s in detailed if s["heap_tree"] == "peak"), detailed[-1])
+    late = max((s for s in detailed if int(s["time"]) > end / 2), key=lambda s: int(s["mem_heap_B"]))
+    return {"peak": split(peak), "late": split(late)}
+
+
+def heap_by_category(cmd, env, cwd):
+    """The heap of one run by category (see heap_categories); None without valgrind."""
+    if not shutil.which("valgrind"):
+        return None
+    out = tempfile.mkdtemp(prefix="oden-massif-")
+    try:
+        f = os.path.join(out, "massif.out")
+        subprocess.run(["valgrind", "--tool=massif", "--depth=60", "--threshold=0.1", "--max-snapshots=300",
+                        "--massif-out-file=" + f] + cmd,
+                       env=env, cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(f) as fh:
+            return heap_categories(fh.read())
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
+
+
+def show_heap(name, split):
+    total, parts = split
+    print("%-46s %7.1f MB: %s" % (name, total, ", ".join("%s %.1f" % kv for kv in parts.items())))
+
+
 def show_count(name, n):
     if n is not None:
         print("%-46s %7.1f M instructions (main thread)" % (name, n / 1e6))
@@ -167,6 +245,11 @@ def main():
     session = [runner, "--headless", "--script", PLAYTHROUGH] + CLOCK
     print("%-46s %7.1f MB" % ("peak RSS, logo to a purchase, headless",
                               peak_kb(session + ["--data-dir", os.path.join(tmp, "s1")], env, tmp) / 1024))
+
+    heap = heap_by_category(session + ["--data-dir", os.path.join(tmp, "s3")], env, tmp)
+    if heap:
+        show_heap("heap at its peak, headless (massif)", heap["peak"])
+        show_heap("heap at its late peak (second half)", heap["late"])
 
     xvfb = shutil.which("Xvfb")
     if args.no_window:
