@@ -136,20 +136,8 @@ void GuestMan::Update(float dt) {
     // One step in so many is looked at whole: the look costs more than a step.
     const long LOOK_EVERY = 1024;
     for (long n = 1; rest > 0; ++n) {
-        // Every seat taken and every guest waiting: nothing the steps read
-        // changes until this frame is over (a wait only grows his stay, the
-        // balloons move after the guests), so what is left of the absence only
-        // moves the guests' clocks, step by step as below.
-        if (_guests[0] && _guests[1] && _guests[2] && _guests[0]->IsWaiting(context) &&
-            _guests[1]->IsWaiting(context) && _guests[2]->IsWaiting(context)) {
-            int32_t* seatStatus = context.record->seatStatus;
-            while (rest > 0) {
-                float step = float(std::min(rest, interval));
-                for (Guest* g : _guests)
-                    g->Wait(step, seatStatus);
-                rest -= step;
-            }
-            _appearTimer = 0;
+        if (g_settledShortcut && IsIdle(context)) {
+            IdleAway(rest, context);
             break;
         }
         float step = float(std::min(rest, interval));
@@ -162,6 +150,87 @@ void GuestMan::Update(float dt) {
             state(after);
             // Settled: the whole minutes left change nothing; only the last, shorter step remains.
             if (after == before) rest = std::fmod(rest, interval);
+        }
+    }
+}
+
+bool GuestMan::IsIdle(const GuestStepContext& step) const {
+    int freeSeats = 0;
+    for (Guest* g : _guests) {
+        if (!g)
+            ++freeSeats;
+        else if (!g->IsWaiting(step))
+            return false;
+    }
+    // Every arrival try would roll and fail: with an empty pot, or when nobody
+    // in the table may sit beside the guests there are.
+    const GuestAppearTable* candidates[12];
+    return freeSeats == 0 || step.record->potTime <= 0 || Candidates(*step.record, candidates) == 0;
+}
+
+namespace {
+
+// `n` arrival rolls, each as GetAppearGuestNumber makes it.
+void Roll(GameMan* gm, long n) {
+    for (; n > 0; --n)
+        gm->Range(0, 100);
+}
+
+} // namespace
+
+void GuestMan::IdleAway(double rest, const GuestStepContext& step) {
+    // Nothing an idle step reads changes until the frame is over (a wait only
+    // grows a stay, the balloons move after the guests, the pot is drawn down
+    // after them): every step is UpdateImpl's with nobody arriving, the
+    // guests' clocks moving as Wait moves them, and the rolls of the tries.
+    const double interval = GUEST_APPEAR_INTERVAL;
+    PlayerRecordData& r = *step.record;
+    int freeSeats = 0;
+    for (Guest* g : _guests)
+        if (!g) ++freeSeats;
+    const float pass = freeSeats ? GUEST_APPEAR_INTERVAL / (2 * freeSeats) : 0;
+    // All a step reads and writes but the random engine.
+    struct Clocks {
+        float appear;
+        float talk[3], phase[3];
+    };
+    auto clocks = [&](Clocks& c) {
+        c.appear = _appearTimer;
+        std::memcpy(c.talk, r.seatTalkTimer, sizeof c.talk);
+        std::memcpy(c.phase, r.seatPhaseTime, sizeof c.phase);
+    };
+    long rolling = IDLE_ROLL_MINUTES;
+    while (rest > 0) {
+        float dt = float(std::min(rest, interval));
+        Clocks before, after;
+        clocks(before);
+        long rolls = 0;
+        _appearTimer += dt;
+        if (freeSeats == 0) {
+            _appearTimer = 0;
+        } else {
+            while (_appearTimer > pass) {
+                _appearTimer -= pass;
+                rolls += freeSeats;
+            }
+        }
+        for (Guest* g : _guests)
+            if (g) g->Wait(dt, r.seatStatus);
+        if (rolling > 0) {
+            Roll(step.game, rolls);
+            --rolling;
+        }
+        rest -= dt;
+        clocks(after);
+        // Compared as bits: a clock a damaged save left at NaN stands still too.
+        if (rest >= interval && std::memcmp(&before, &after, sizeof before) == 0) {
+            // A minute that leaves the clocks as they were: every whole minute
+            // left would be this one again.
+            double minutes = std::floor(rest / interval);
+            long rolled = long(std::min(minutes, double(rolling)));
+            Roll(step.game, rolled * rolls);
+            rolling -= rolled;
+            rest = std::fmod(rest, interval);
         }
     }
 }
@@ -202,14 +271,8 @@ void GuestMan::UpdateImpl(float dt, const GuestStepContext& step) {
     }
 }
 
-int GuestMan::GetAppearGuestNumber(int freeSeats) {
-    GameMan* gm = GameMan::GetInstance();
-    PlayerRecordData& r = gm->GetPlayerRecord()->data;
-    int roll = gm->Range(0, 100);
-    if (roll > 34 * freeSeats) return -1;
-    if (r.potTime <= 0) return -1;
-    const GuestAppearTable* candidates[12];
-    int count = 0, total = 0;
+int GuestMan::Candidates(const PlayerRecordData& r, const GuestAppearTable* (&out)[12]) const {
+    int count = 0;
     for (const GuestAppearTable& row : GUEST_APPEAR_TABLE) {
         if (row.weight <= 0) continue;
         bool excluded = false;
@@ -217,9 +280,21 @@ int GuestMan::GetAppearGuestNumber(int freeSeats) {
             if (g && row.exclusive[g->GetGuestIndex()]) excluded = true;
         if (excluded) continue;
         if (!r.foodInPot[row.favoriteFood[0]] && !r.foodInPot[row.favoriteFood[1]]) continue;
-        candidates[count++] = &row;
-        total += row.weight;
+        out[count++] = &row;
     }
+    return count;
+}
+
+int GuestMan::GetAppearGuestNumber(int freeSeats) {
+    GameMan* gm = GameMan::GetInstance();
+    PlayerRecordData& r = gm->GetPlayerRecord()->data;
+    int roll = gm->Range(0, 100);
+    if (roll > 34 * freeSeats) return -1;
+    if (r.potTime <= 0) return -1;
+    const GuestAppearTable* candidates[12];
+    int count = Candidates(r, candidates), total = 0;
+    for (int i = 0; i < count; ++i)
+        total += candidates[i]->weight;
     if (count == 0) return -1;
     int pick = gm->Range(0, total);
     int chosen = candidates[count - 1]->guest;
