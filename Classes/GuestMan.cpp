@@ -7,6 +7,7 @@
 #include "PlayerRecord.h"
 
 #include "engine/Log.h"
+#include "engine/Random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,10 +171,10 @@ bool GuestMan::IsIdle(const GuestStepContext& step) const {
 
 namespace {
 
-// `n` arrival rolls, each as GetAppearGuestNumber makes it.
-void Roll(GameMan* gm, long n) {
+// `n` arrival rolls, each as GetAppearGuestNumber's Range(0, 100) makes it.
+void Roll(std::mt19937& random, long n) {
     for (; n > 0; --n)
-        gm->Range(0, 100);
+        engine::uniformInt(random, 0, 99);
 }
 
 } // namespace
@@ -199,6 +200,7 @@ void GuestMan::IdleAway(double rest, const GuestStepContext& step) {
         std::memcpy(c.talk, r.seatTalkTimer, sizeof c.talk);
         std::memcpy(c.phase, r.seatPhaseTime, sizeof c.phase);
     };
+    std::mt19937& random = step.game->GetRandomEngine();
     long rolling = IDLE_ROLL_MINUTES;
     while (rest > 0) {
         float dt = float(std::min(rest, interval));
@@ -217,7 +219,7 @@ void GuestMan::IdleAway(double rest, const GuestStepContext& step) {
         for (Guest* g : _guests)
             if (g) g->Wait(dt, r.seatStatus);
         if (rolling > 0) {
-            Roll(step.game, rolls);
+            Roll(random, rolls);
             --rolling;
         }
         rest -= dt;
@@ -228,7 +230,7 @@ void GuestMan::IdleAway(double rest, const GuestStepContext& step) {
             // left would be this one again.
             double minutes = std::floor(rest / interval);
             long rolled = long(std::min(minutes, double(rolling)));
-            Roll(step.game, rolled * rolls);
+            Roll(random, rolled * rolls);
             rolling -= rolled;
             rest = std::fmod(rest, interval);
         }

@@ -55,8 +55,8 @@ public:
     // jump ahead: a roll takes a second word now and then, so how many words a
     // run of rolls takes depends on the words). The random engine is seeded
     // afresh at every start and never saved, so only an absence of more than
-    // ten years ever differs, and only in the draws after it.
-    static constexpr long IDLE_ROLL_MINUTES = 10 * 525960; // ten years of 365.25 days
+    // two years ever differs, and only in the draws after it.
+    static constexpr long IDLE_ROLL_MINUTES = 2 * 525960; // two years of 365.25 days
 
     const std::vector<int>& GetRecentGuests() const { return _recentGuests; }
     float GetAppearTimer() const { return _appearTimer; }
