@@ -80,6 +80,12 @@ public:
         *_phaseTime += dt;
         seatStatus[_seat] = _status;
     }
+    // As `minutes` calls of Wait(60); `after` gives what they make of one clock.
+    void WaitMinutes(double minutes, int32_t* seatStatus, float (*after)(float, double)) {
+        if (_status == GUEST_SEATED) *_balloonTimer = after(*_balloonTimer, minutes);
+        *_phaseTime = after(*_phaseTime, minutes);
+        seatStatus[_seat] = _status;
+    }
     void SetStatus(int status);
     void Exit();
     bool IsExit() const;

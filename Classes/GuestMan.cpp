@@ -177,6 +177,33 @@ void Roll(std::mt19937& random, long n) {
         engine::uniformInt(random, 0, 99);
 }
 
+// A clock after `minutes` whole minutes of t = t + 60 in float, each rounded,
+// as that many one-minute waits leave it. Below 2^24, and across the edges of
+// the powers of two, minute by minute; within one power of two, where a float
+// has a fixed spacing u, a sum below the next power rounds to a multiple of u,
+// ties to even (u = 8: 60 is 7.5 u), so after one step inside it every step
+// adds the same, and a run of them is one multiplication.
+float AfterMinutes(float t, double minutes) {
+    const float minute = GuestMan::GUEST_APPEAR_INTERVAL;
+    while (minutes > 0) {
+        float next = t + minute;
+        // Standing still (NaN too): so it stays.
+        if (!(next != t)) return t;
+        minutes -= 1;
+        bool inside = t >= 0x1p24f && std::ilogb(t) == std::ilogb(next);
+        t = next;
+        if (!inside || minutes <= 0) continue;
+        double add = double(t + minute) - double(t);
+        // Stop 128 short of the next power, where a sum may round past it.
+        double top = std::ldexp(1.0, std::ilogb(t) + 1) - 128;
+        double run = std::min(std::floor((top - double(t)) / add), minutes);
+        if (run <= 0) continue;
+        t = float(double(t) + run * add);
+        minutes -= run;
+    }
+    return t;
+}
+
 } // namespace
 
 void GuestMan::IdleAway(double rest, const GuestStepContext& step) {
@@ -184,28 +211,18 @@ void GuestMan::IdleAway(double rest, const GuestStepContext& step) {
     // grows a stay, the balloons move after the guests, the pot is drawn down
     // after them): every step is UpdateImpl's with nobody arriving, the
     // guests' clocks moving as Wait moves them, and the rolls of the tries.
+    // Each clock runs on its own, and the arrival clock alone decides the rolls.
     const double interval = GUEST_APPEAR_INTERVAL;
     PlayerRecordData& r = *step.record;
     int freeSeats = 0;
     for (Guest* g : _guests)
         if (!g) ++freeSeats;
     const float pass = freeSeats ? GUEST_APPEAR_INTERVAL / (2 * freeSeats) : 0;
-    // All a step reads and writes but the random engine.
-    struct Clocks {
-        float appear;
-        float talk[3], phase[3];
-    };
-    auto clocks = [&](Clocks& c) {
-        c.appear = _appearTimer;
-        std::memcpy(c.talk, r.seatTalkTimer, sizeof c.talk);
-        std::memcpy(c.phase, r.seatPhaseTime, sizeof c.phase);
-    };
     std::mt19937& random = step.game->GetRandomEngine();
     long rolling = IDLE_ROLL_MINUTES;
     while (rest > 0) {
         float dt = float(std::min(rest, interval));
-        Clocks before, after;
-        clocks(before);
+        float before = _appearTimer;
         long rolls = 0;
         _appearTimer += dt;
         if (freeSeats == 0) {
@@ -223,15 +240,16 @@ void GuestMan::IdleAway(double rest, const GuestStepContext& step) {
             --rolling;
         }
         rest -= dt;
-        clocks(after);
-        // Compared as bits: a clock a damaged save left at NaN stands still too.
-        if (rest >= interval && std::memcmp(&before, &after, sizeof before) == 0) {
-            // A minute that leaves the clocks as they were: every whole minute
-            // left would be this one again.
+        // Compared as bits, so a NaN stands still too.
+        if (rest >= interval && std::memcmp(&before, &_appearTimer, sizeof before) == 0) {
+            // The arrival clock stands: every whole minute left rolls as this
+            // one did, and the guests' clocks go on by themselves.
             double minutes = std::floor(rest / interval);
             long rolled = long(std::min(minutes, double(rolling)));
             Roll(random, rolled * rolls);
             rolling -= rolled;
+            for (Guest* g : _guests)
+                if (g) g->WaitMinutes(minutes, r.seatStatus, AfterMinutes);
             rest = std::fmod(rest, interval);
         }
     }

@@ -151,6 +151,16 @@ TEST_F(SettledAbsenceTest, TheShortcutsEndWhereEveryStepWould) {
         r.potTime = 10800;
         ASSERT_EQ(record().seatGuest[0], 9);
     };
+    // Each clock a little below a power of two, where a float's spacing
+    // doubles: a minute adds 60 below 2^25, then 60, 64 (60 is a tie at a
+    // spacing of 8, rounded to even), 64 and 64, and nothing from 2^30.
+    auto staggered = [this] {
+        crowd(1, 0)();
+        for (int s = 0; s < 3; ++s) {
+            record().seatPhaseTime[s] = std::ldexp(1.0f, 26 + s) - 1e6f;
+            record().seatTalkTimer[s] = std::ldexp(1.0f, 25 + s) - 5e5f - 4 * s;
+        }
+    };
     struct Case {
         const char* name;
         std::function<void()> setUp;
@@ -167,6 +177,7 @@ TEST_F(SettledAbsenceTest, TheShortcutsEndWhereEveryStepWould) {
         {"one seat free, timers crossing their last minute", crowd(1, NEARLY), 20 * 86400.0 + 41, 1},
         {"one seat free, saturated", crowd(1, SATURATED), 30 * 86400.0 + 3, 1},
         {"two seats free, timers crossing their last minute", crowd(2, NEARLY), 20 * 86400.0 + 59.5, 1},
+        {"one seat free, clocks crossing powers of two", staggered, 30 * 86400.0 + 33, 1},
         {"a reward bonus owed", bonusOwed, 20 * 86400.0 + 12, 1},
         {"a bill asked for, a seat free", billAsked, 10 * 86400.0 + 8.5, 1},
         {"alone with a full pot", aloneWithAFullPot, 10 * 86400.0 + 25, 1},
