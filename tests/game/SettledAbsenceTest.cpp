@@ -76,6 +76,7 @@ protected:
         // The reward bonus outlives the game manager.
         Kexmanager::getInstance()->rewardBonus = false;
         Kexmanager::getInstance()->bonusCount = 0;
+        GuestMan::SetSettledShortcut(true);
         setUp();
         GuestMan::SetSettledShortcut(shortcut);
     }
@@ -127,7 +128,7 @@ TEST_F(SettledAbsenceTest, TheShortcutsEndWhereEveryStepWould) {
     // The first guest's balloons taken and the notices closed: he waits at the
     // checkout, and the other behind its window.
     auto billAsked = [this] {
-        crowd(1, SATURATED)();
+        crowd(1, NEARLY)();
         play(0.1f);
         for (Balloon* b : floatingBalloons())
             if (b->GetSeat() == 0) b->Touched();
@@ -138,7 +139,8 @@ TEST_F(SettledAbsenceTest, TheShortcutsEndWhereEveryStepWould) {
             closeNotice();
         }
         play(0.2f);
-        ASSERT_EQ(game()->GetGuestMan()->GetGuest(0)->GetStatus(), Guest::GUEST_CHECKOUT);
+        Guest* first = game()->GetGuestMan()->GetGuest(0);
+        ASSERT_TRUE(first && first->GetStatus() == Guest::GUEST_CHECKOUT);
     };
     // Nobody may sit beside the guest who comes only to an empty stall, pot or no pot.
     auto aloneWithAFullPot = [this] {
