@@ -178,7 +178,7 @@ void Roll(std::mt19937& random, long n) {
 }
 
 // A clock after `minutes` whole minutes of t = t + 60 in float, each rounded,
-// as that many one-minute waits leave it. Below 2^24, and across the edges of
+// as that many one-minute waits leave it. Below 64, and across the edges of
 // the powers of two, minute by minute; within one power of two, where a float
 // has a fixed spacing u, a sum below the next power rounds to a multiple of u,
 // ties to even (u = 8: 60 is 7.5 u), so after one step inside it every step
@@ -190,7 +190,7 @@ float AfterMinutes(float t, double minutes) {
         // Standing still (NaN too): so it stays.
         if (!(next != t)) return t;
         minutes -= 1;
-        bool inside = t >= 0x1p24f && std::ilogb(t) == std::ilogb(next);
+        bool inside = t >= 64 && std::ilogb(t) == std::ilogb(next);
         t = next;
         if (!inside || minutes <= 0) continue;
         double add = double(t + minute) - double(t);
