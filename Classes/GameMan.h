@@ -100,6 +100,8 @@ public:
     // a..b-1; a >= b gives a.
     int Range(int a, int b);
     const std::mt19937& GetRandomEngine() const { return randomEngine; }
+    // For a long run of draws made as Range makes them, inline.
+    std::mt19937& GetRandomEngine() { return randomEngine; }
     // [a, b)
     float Range(float a, float b);
 

@@ -207,6 +207,7 @@ bool Guest::IsTimeUp(const PlayerRecordData& r) const {
 }
 
 bool Guest::IsWaiting(const GuestStepContext& step) const {
+    if (_status == GUEST_CHECKOUT) return true;
     if (_status != GUEST_SEATED || !step.balloons || !IsExit(*step.record) ||
         (step.balloons->GetBalloonNum(_seat) == 0 && step.game->CanExit()))
         return false;

@@ -68,13 +68,21 @@ public:
     void Update(float dt) { Update(dt, GuestStepContext::Current()); }
     void Update(float dt, const GuestStepContext& step);
     // Seated with nothing left to say, waiting for his balloons to go or for
-    // the stall to let him leave (a notice pending): each step only moves his
-    // clocks, as Wait does, until the frame's balloons or windows change.
+    // the stall to let him leave (a notice pending), or waiting for his bill to
+    // be taken: each step only moves his clocks, as Wait does, until the
+    // frame's balloons or windows change.
     bool IsWaiting(const GuestStepContext& step) const;
     // `seatStatus`: the record's, one per seat.
     void Wait(float dt, int32_t* seatStatus) {
-        *_balloonTimer += dt;
+        // At the checkout only the stay counts on.
+        if (_status == GUEST_SEATED) *_balloonTimer += dt;
         *_phaseTime += dt;
+        seatStatus[_seat] = _status;
+    }
+    // As `minutes` calls of Wait(60); `after` gives what they make of one clock.
+    void WaitMinutes(double minutes, int32_t* seatStatus, float (*after)(float, double)) {
+        if (_status == GUEST_SEATED) *_balloonTimer = after(*_balloonTimer, minutes);
+        *_phaseTime = after(*_phaseTime, minutes);
         seatStatus[_seat] = _status;
     }
     void SetStatus(int status);

@@ -7,6 +7,7 @@
 #include "PlayerRecord.h"
 
 #include "engine/Log.h"
+#include "engine/Random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,20 +137,8 @@ void GuestMan::Update(float dt) {
     // One step in so many is looked at whole: the look costs more than a step.
     const long LOOK_EVERY = 1024;
     for (long n = 1; rest > 0; ++n) {
-        // Every seat taken and every guest waiting: nothing the steps read
-        // changes until this frame is over (a wait only grows his stay, the
-        // balloons move after the guests), so what is left of the absence only
-        // moves the guests' clocks, step by step as below.
-        if (_guests[0] && _guests[1] && _guests[2] && _guests[0]->IsWaiting(context) &&
-            _guests[1]->IsWaiting(context) && _guests[2]->IsWaiting(context)) {
-            int32_t* seatStatus = context.record->seatStatus;
-            while (rest > 0) {
-                float step = float(std::min(rest, interval));
-                for (Guest* g : _guests)
-                    g->Wait(step, seatStatus);
-                rest -= step;
-            }
-            _appearTimer = 0;
+        if (g_settledShortcut && IsIdle(context)) {
+            IdleAway(rest, context);
             break;
         }
         float step = float(std::min(rest, interval));
@@ -162,6 +151,106 @@ void GuestMan::Update(float dt) {
             state(after);
             // Settled: the whole minutes left change nothing; only the last, shorter step remains.
             if (after == before) rest = std::fmod(rest, interval);
+        }
+    }
+}
+
+bool GuestMan::IsIdle(const GuestStepContext& step) const {
+    int freeSeats = 0;
+    for (Guest* g : _guests) {
+        if (!g)
+            ++freeSeats;
+        else if (!g->IsWaiting(step))
+            return false;
+    }
+    // Every arrival try would roll and fail: with an empty pot, or when nobody
+    // in the table may sit beside the guests there are.
+    const GuestAppearTable* candidates[12];
+    return freeSeats == 0 || step.record->potTime <= 0 || Candidates(*step.record, candidates) == 0;
+}
+
+namespace {
+
+// `n` arrival rolls, each as GetAppearGuestNumber's Range(0, 100) makes it.
+void Roll(std::mt19937& random, long n) {
+    for (; n > 0; --n)
+        engine::uniformInt(random, 0, 99);
+}
+
+// A clock after `minutes` whole minutes of t = t + 60 in float, each rounded,
+// as that many one-minute waits leave it. Below 64, and across the edges of
+// the powers of two, minute by minute; within one power of two, where a float
+// has a fixed spacing u, a sum below the next power rounds to a multiple of u,
+// ties to even (u = 8: 60 is 7.5 u), so after one step inside it every step
+// adds the same, and a run of them is one multiplication.
+float AfterMinutes(float t, double minutes) {
+    const float minute = GuestMan::GUEST_APPEAR_INTERVAL;
+    while (minutes > 0) {
+        float next = t + minute;
+        // Standing still (NaN too): so it stays.
+        if (!(next != t)) return t;
+        minutes -= 1;
+        bool inside = t >= 64 && std::ilogb(t) == std::ilogb(next);
+        t = next;
+        if (!inside || minutes <= 0) continue;
+        double add = double(t + minute) - double(t);
+        // Stop 128 short of the next power, where a sum may round past it.
+        double top = std::ldexp(1.0, std::ilogb(t) + 1) - 128;
+        double run = std::min(std::floor((top - double(t)) / add), minutes);
+        if (run <= 0) continue;
+        t = float(double(t) + run * add);
+        minutes -= run;
+    }
+    return t;
+}
+
+} // namespace
+
+void GuestMan::IdleAway(double rest, const GuestStepContext& step) {
+    // Nothing an idle step reads changes until the frame is over (a wait only
+    // grows a stay, the balloons move after the guests, the pot is drawn down
+    // after them): every step is UpdateImpl's with nobody arriving, the
+    // guests' clocks moving as Wait moves them, and the rolls of the tries.
+    // Each clock runs on its own, and the arrival clock alone decides the rolls.
+    const double interval = GUEST_APPEAR_INTERVAL;
+    PlayerRecordData& r = *step.record;
+    int freeSeats = 0;
+    for (Guest* g : _guests)
+        if (!g) ++freeSeats;
+    const float pass = freeSeats ? GUEST_APPEAR_INTERVAL / (2 * freeSeats) : 0;
+    std::mt19937& random = step.game->GetRandomEngine();
+    long rolling = IDLE_ROLL_MINUTES;
+    while (rest > 0) {
+        float dt = float(std::min(rest, interval));
+        float before = _appearTimer;
+        long rolls = 0;
+        _appearTimer += dt;
+        if (freeSeats == 0) {
+            _appearTimer = 0;
+        } else {
+            while (_appearTimer > pass) {
+                _appearTimer -= pass;
+                rolls += freeSeats;
+            }
+        }
+        for (Guest* g : _guests)
+            if (g) g->Wait(dt, r.seatStatus);
+        if (rolling > 0) {
+            Roll(random, rolls);
+            --rolling;
+        }
+        rest -= dt;
+        // Compared as bits, so a NaN stands still too.
+        if (rest >= interval && std::memcmp(&before, &_appearTimer, sizeof before) == 0) {
+            // The arrival clock stands: every whole minute left rolls as this
+            // one did, and the guests' clocks go on by themselves.
+            double minutes = std::floor(rest / interval);
+            long rolled = long(std::min(minutes, double(rolling)));
+            Roll(random, rolled * rolls);
+            rolling -= rolled;
+            for (Guest* g : _guests)
+                if (g) g->WaitMinutes(minutes, r.seatStatus, AfterMinutes);
+            rest = std::fmod(rest, interval);
         }
     }
 }
@@ -202,14 +291,8 @@ void GuestMan::UpdateImpl(float dt, const GuestStepContext& step) {
     }
 }
 
-int GuestMan::GetAppearGuestNumber(int freeSeats) {
-    GameMan* gm = GameMan::GetInstance();
-    PlayerRecordData& r = gm->GetPlayerRecord()->data;
-    int roll = gm->Range(0, 100);
-    if (roll > 34 * freeSeats) return -1;
-    if (r.potTime <= 0) return -1;
-    const GuestAppearTable* candidates[12];
-    int count = 0, total = 0;
+int GuestMan::Candidates(const PlayerRecordData& r, const GuestAppearTable* (&out)[12]) const {
+    int count = 0;
     for (const GuestAppearTable& row : GUEST_APPEAR_TABLE) {
         if (row.weight <= 0) continue;
         bool excluded = false;
@@ -217,9 +300,21 @@ int GuestMan::GetAppearGuestNumber(int freeSeats) {
             if (g && row.exclusive[g->GetGuestIndex()]) excluded = true;
         if (excluded) continue;
         if (!r.foodInPot[row.favoriteFood[0]] && !r.foodInPot[row.favoriteFood[1]]) continue;
-        candidates[count++] = &row;
-        total += row.weight;
+        out[count++] = &row;
     }
+    return count;
+}
+
+int GuestMan::GetAppearGuestNumber(int freeSeats) {
+    GameMan* gm = GameMan::GetInstance();
+    PlayerRecordData& r = gm->GetPlayerRecord()->data;
+    int roll = gm->Range(0, 100);
+    if (roll > 34 * freeSeats) return -1;
+    if (r.potTime <= 0) return -1;
+    const GuestAppearTable* candidates[12];
+    int count = Candidates(r, candidates), total = 0;
+    for (int i = 0; i < count; ++i)
+        total += candidates[i]->weight;
     if (count == 0) return -1;
     int pick = gm->Range(0, total);
     int chosen = candidates[count - 1]->guest;
