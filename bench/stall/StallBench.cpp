@@ -11,7 +11,8 @@
 //
 //   bench-stall                      # Google Benchmark cases, then a summary
 //   bench-stall --screenshot f.png   # the frame that is measured, to look at
-//   bench-stall --breakdown          # the draw's time by picture, dearest first
+//   bench-stall --breakdown          # the draw's time by picture, dearest first (each drawn as
+//                                    # it comes, nothing under a solid picture left out)
 //   bench-stall --summary            # the summary alone (web/test/measure.mjs)
 
 #include "BalloonMan.h"
@@ -28,6 +29,8 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
+
+#include "sdl/SdlRenderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -249,6 +252,8 @@ int main(int argc, char** argv) {
     }
     boot();
     if (breakdown) {
+        // Each picture timed as it lands: none kept to the frame's end, none left out.
+        if (auto* sdl = dynamic_cast<SdlRenderer*>(g_renderer.get())) sdl->setHiddenSkipped(false);
         TimingRenderer timing(g_renderer.get());
         const int frames = 200;
         for (int i = 0; i < frames; ++i) {

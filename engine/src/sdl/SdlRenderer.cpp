@@ -41,6 +41,8 @@ struct NativeTexture {
     // A source rectangle's rows in runs of one kind, by rectangle; worked out
     // once per rectangle and picture version.
     std::unordered_map<uint64_t, std::vector<struct RowRun>> runs;
+    // The last frame a kept draw of the picture belongs to.
+    uint64_t keptIn = 0;
 
     size_t stride() const { return (size_t(width) + 3) / 4; }
     RowKind kindAt(int x, int y) const {
@@ -329,18 +331,41 @@ void SdlRenderer::updateMapping() {
 }
 
 void SdlRenderer::beginFrame(const Color4B& clear) {
+    if (!_ops.empty()) flushFrame();
     _drawCalls = 0;
     _calls = CallCounts{};
     updateMapping();
     SDL_RenderSetClipRect(_renderer, nullptr);
     _clip = SDL_Rect{0, 0, int(_outW), int(_outH)};
-    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(_renderer);
+    ++_frameNo;
+    _frame = _skipHidden ? frameSurface() : nullptr;
+    _deferring = _frame != nullptr;
+    // The fills are the frame's first draws: kept, what the pictures cover is not filled.
+    // A clear is the whole frame; otherwise `r` alone.
+    auto fill = [&](const SDL_Rect& r, Uint8 red, Uint8 g, Uint8 b, bool clearAll) {
+        if (!_deferring) {
+            SDL_SetRenderDrawColor(_renderer, red, g, b, 255);
+            if (clearAll) {
+                SDL_RenderClear(_renderer);
+                return;
+            }
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(_renderer, &r);
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+            return;
+        }
+        Op op;
+        op.kind = Op::FILL;
+        SDL_Rect whole{0, 0, _frame->w, _frame->h};
+        if (!SDL_IntersectRect(&r, &whole, &op.out)) return;
+        op.value = SDL_MapRGBA(_frame->format, red, g, b, 255);
+        emit(op);
+    };
+    fill(_clip, 0, 0, 0, true);
 
     GLView* view = Director::getInstance()->getOpenGLView();
     if (!view) {
-        SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, 255);
-        SDL_RenderClear(_renderer);
+        fill(_clip, clear.r, clear.g, clear.b, true);
         return;
     }
     // The letterbox viewport in pixels; drawing is clipped to it.
@@ -350,10 +375,7 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     // the frame covers, where a picture running past the design's edge would show.
     int x0 = int(std::lround(p0.x)), y0 = int(std::lround(p0.y));
     SDL_Rect clip{x0, y0, int(std::lround(p1.x)) - x0, int(std::lround(p1.y)) - y0};
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, 255);
-    SDL_RenderFillRect(_renderer, &clip);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    fill(clip, clear.r, clear.g, clear.b, false);
     SDL_RenderSetClipRect(_renderer, &clip);
     SDL_Rect whole = _clip;
     SDL_IntersectRect(&clip, &whole, &_clip);
@@ -370,57 +392,213 @@ SDL_Surface* SdlRenderer::frameSurface() {
     return s;
 }
 
-bool SdlRenderer::blitDirect(const void* native, const SDL_Rect& s, const SDL_Rect& want,
+bool SdlRenderer::blitDirect(Texture2D* picture, const void* native, const SDL_Rect& s, const SDL_Rect& want,
                              const Color4B& tint) {
     const auto* n = static_cast<const NativeTexture*>(native);
     if (!n || !n->pixels) return false;
-    SDL_Surface* frame = frameSurface();
+    SDL_Surface* frame = _deferring ? _frame : frameSurface();
     if (!frame) return false;
-    // Queued SDL drawing lands first.
-    SDL_Rect out;
-    if (!SDL_IntersectRect(&want, &_clip, &out)) return true;
+    Op op;
+    op.kind = Op::DIRECT;
+    op.picture = picture;
+    op.native = native;
+    op.src = s;
+    op.dst = want;
+    op.tint = tint;
+    if (!SDL_IntersectRect(&want, &_clip, &op.out)) return true;
+    // SDL's clipping of a scaled picture is its own, so a clipped one stays with it.
+    if ((want.w != s.w || want.h != s.h) && !SDL_RectEquals(&want, &op.out)) return false;
+    if (want.w == s.w && want.h == s.h && n->rowStart.size() != size_t(n->height) + 1) return false;
+    emit(op);
+    return true;
+}
+
+namespace {
+
+// [lo, hi) without [c.x0, c.x1) shifted by `off`: at most two pieces, handed to `f`.
+template <class F> void uncovered(int lo, int hi, int c0, int c1, F&& f) {
+    if (c0 >= c1 || c1 <= lo || c0 >= hi) {
+        if (lo < hi) f(lo, hi);
+        return;
+    }
+    if (lo < c0) f(lo, c0);
+    if (c1 < hi) f(c1, hi);
+}
+
+} // namespace
+
+void SdlRenderer::runDirect(const Op& op, const Cover* cover) {
+    const auto* n = static_cast<const NativeTexture*>(op.native);
+    SDL_Surface* frame = _deferring ? _frame : frameSurface();
+    if (!n || !n->pixels || !frame) return;
+    const SDL_Rect &s = op.src, &want = op.dst, &out = op.out;
     // The blends take the tint in the pictures' channel order.
+    const Color4B& tint = op.tint;
     const bool bgr = _pictureFormat == SDL_PIXELFORMAT_ABGR8888;
     const blend::Tint t{bgr ? tint.b : tint.r, tint.g, bgr ? tint.r : tint.b, tint.a};
     auto* base = static_cast<uint8_t*>(frame->pixels);
+    // Queued SDL drawing lands first.
+    SDL_RenderFlush(_renderer);
     if (want.w != s.w || want.h != s.h) {
-        // Scaled, nearest pixel, in 16.16 steps from the middle of the first
-        // as SDL steps; SDL's clipping of a scaled picture is its own, so a
-        // clipped one stays with it.
-        if (!SDL_RectEquals(&want, &out)) return false;
-        SDL_RenderFlush(_renderer);
+        // Scaled, nearest pixel, in 16.16 steps from the middle of the first as SDL steps.
         uint32_t stepX = (uint32_t(s.w) << 16) / uint32_t(want.w),
                  stepY = (uint32_t(s.h) << 16) / uint32_t(want.h);
         uint32_t sy = stepY / 2;
         for (int y = 0; y < want.h; ++y, sy += stepY) {
             const uint32_t* from = n->pixels + size_t(s.y + int(sy >> 16)) * size_t(n->pitch) + size_t(s.x);
             auto* to = reinterpret_cast<uint32_t*>(base + size_t(want.y + y) * size_t(frame->pitch)) + want.x;
-            blend::tintedScaled(to, from, want.w, stepX / 2, stepX, t);
+            const Cover c = cover ? cover[y] : Cover{0, 0};
+            uncovered(want.x, want.x + want.w, c.x0, c.x1, [&](int a, int b) {
+                uint32_t i = uint32_t(a - want.x);
+                blend::tintedScaled(to + i, from, b - a, stepX / 2 + i * stepX, stepX, t);
+            });
         }
-        return true;
+        return;
     }
-    // Queued SDL drawing lands first.
-    SDL_RenderFlush(_renderer);
     const int dx = want.x, dy = want.y, ox = out.x - dx, oy = out.y - dy;
     const bool untinted = tint.a == 255 && tint.r == 255 && tint.g == 255 && tint.b == 255;
-    if (n->rowStart.size() != size_t(n->height) + 1) return false;
-    const int x0 = s.x + ox, x1 = x0 + out.w;
+    // Source column x lands on frame column x + off.
+    const int off = dx - s.x, x0 = s.x + ox, x1 = x0 + out.w;
     for (int y = oy; y < oy + out.h; ++y) {
         const uint32_t* from = n->pixels + size_t(s.y + y) * size_t(n->pitch);
-        auto* to = reinterpret_cast<uint32_t*>(base + size_t(dy + y) * size_t(frame->pitch)) + (dx - s.x);
-        for (uint32_t i = n->rowStart[size_t(s.y + y)]; i < n->rowStart[size_t(s.y + y) + 1]; ++i) {
-            const Span& sp = n->spans[i];
-            int a = std::max(int(sp.x0), x0), b = std::min(int(sp.x1), x1);
-            if (a >= b || sp.kind == CLEAR) continue;
-            if (!untinted)
-                blend::tinted(to + a, from + a, b - a, t);
-            else if (sp.kind == SOLID)
-                std::memcpy(to + a, from + a, size_t(b - a) * 4);
-            else
-                blend::over(to + a, from + a, b - a);
-        }
+        auto* to = reinterpret_cast<uint32_t*>(base + size_t(dy + y) * size_t(frame->pitch)) + off;
+        const Cover c = cover ? cover[y - oy] : Cover{0, 0};
+        uncovered(x0, x1, c.x0 - off, c.x1 - off, [&](int lo, int hi) {
+            for (uint32_t i = n->rowStart[size_t(s.y + y)]; i < n->rowStart[size_t(s.y + y) + 1]; ++i) {
+                const Span& sp = n->spans[i];
+                int a = std::max(int(sp.x0), lo), b = std::min(int(sp.x1), hi);
+                if (a >= b || sp.kind == CLEAR) continue;
+                if (!untinted)
+                    blend::tinted(to + a, from + a, b - a, t);
+                else if (sp.kind == SOLID)
+                    std::memcpy(to + a, from + a, size_t(b - a) * 4);
+                else
+                    blend::over(to + a, from + a, b - a);
+            }
+        });
     }
-    return true;
+}
+
+void SdlRenderer::emit(Op& op) {
+    if (!_deferring) {
+        run(op, nullptr);
+        return;
+    }
+    if (op.picture) op.picture->retain();
+    if (op.native) static_cast<NativeTexture*>(const_cast<void*>(op.native))->keptIn = _frameNo;
+    _ops.push_back(op);
+}
+
+void SdlRenderer::run(const Op& op, const Cover* cover) {
+    auto mods = [&](SDL_Texture* tex, const Color4B& c) {
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        SDL_SetTextureBlendMode(tex, op.blend);
+    };
+    switch (op.kind) {
+    case Op::FILL: {
+        SDL_RenderFlush(_renderer);
+        const SDL_Rect& r = op.out;
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(_frame->pixels) +
+                                                    size_t(y) * size_t(_frame->pitch));
+            const Cover c = cover ? cover[y - r.y] : Cover{0, 0};
+            uncovered(r.x, r.x + r.w, c.x0, c.x1,
+                      [&](int a, int b) { std::fill(row + a, row + b, op.value); });
+        }
+        break;
+    }
+    case Op::DIRECT:
+        runDirect(op, cover);
+        break;
+    case Op::COPY:
+        mods(op.texture, op.tint);
+        SDL_RenderCopyF(_renderer, op.texture, &op.src, &op.to);
+        break;
+    case Op::COPY_EX:
+        mods(op.texture, op.tint);
+        SDL_RenderCopyExF(_renderer, op.texture, &op.src, &op.to, op.angle, nullptr,
+                          SDL_RendererFlip(op.flip));
+        break;
+    case Op::GEOMETRY: {
+        const std::vector<SDL_Vertex>& v = _deferring ? _opVertices : _vertices;
+        const std::vector<int>& ix = _deferring ? _opIndices : _indices;
+        if (op.texture) mods(op.texture, Color4B(255, 255, 255, 255));
+        SDL_RenderGeometry(_renderer, op.texture, v.data() + op.vertex, op.vertices, ix.data() + op.index,
+                           op.indices);
+        break;
+    }
+    case Op::FILL_RECT:
+        SDL_SetRenderDrawColor(_renderer, op.tint.r, op.tint.g, op.tint.b, op.tint.a);
+        SDL_RenderFillRectF(_renderer, &op.to);
+        break;
+    }
+}
+
+void SdlRenderer::addCover(int y, int x0, int x1) {
+    Cover& c = _rowCover[size_t(y)];
+    if (c.x0 >= c.x1 || x1 < c.x0 || x0 > c.x1) {
+        // Apart from what is covered: the longer of the two stays.
+        if (x1 - x0 > c.x1 - c.x0) c = Cover{x0, x1};
+        return;
+    }
+    c = Cover{std::min(c.x0, x0), std::max(c.x1, x1)};
+}
+
+void SdlRenderer::flushFrame() {
+    // From the last draw back: what each leaves to the draws after it, then what it
+    // covers itself. A pixel that a later draw copies from a solid one of its
+    // picture comes out as that pixel whatever lay under it.
+    _rowCover.assign(size_t(_frame ? _frame->h : 0), Cover{0, 0});
+    _covered.clear();
+    for (size_t k = _ops.size(); k-- > 0;) {
+        Op& op = _ops[k];
+        const SDL_Rect& r = op.out;
+        if (op.kind == Op::FILL || op.kind == Op::DIRECT) {
+            op.cover = _covered.size();
+            _covered.insert(_covered.end(), _rowCover.begin() + r.y, _rowCover.begin() + r.y + r.h);
+            if (op.kind == Op::FILL) {
+                for (int y = r.y; y < r.y + r.h; ++y)
+                    addCover(y, r.x, r.x + r.w);
+                continue;
+            }
+            const auto* n = static_cast<const NativeTexture*>(op.native);
+            const Color4B& t = op.tint;
+            if (op.dst.w != op.src.w || op.dst.h != op.src.h || t.a != 255 || t.r != 255 || t.g != 255 ||
+                t.b != 255 || !n || !n->pixels)
+                continue;
+            const int off = op.dst.x - op.src.x, x0 = r.x - off, x1 = x0 + r.w;
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                const int sy = op.src.y + y - op.dst.y;
+                for (uint32_t i = n->rowStart[size_t(sy)]; i < n->rowStart[size_t(sy) + 1]; ++i) {
+                    const Span& sp = n->spans[i];
+                    int a = std::max(int(sp.x0), x0), b = std::min(int(sp.x1), x1);
+                    if (a < b && sp.kind == SOLID) addCover(y, a + off, b + off);
+                }
+            }
+            continue;
+        }
+        // SDL's draws: left out when every pixel they may touch is covered.
+        int bx0 = std::max(int(std::floor(op.x0)) - 1, _clip.x),
+            bx1 = std::min(int(std::ceil(op.x1)) + 1, _clip.x + _clip.w);
+        int by0 = std::max(int(std::floor(op.y0)) - 1, _clip.y),
+            by1 = std::min(int(std::ceil(op.y1)) + 1, _clip.y + _clip.h);
+        bool hidden = true;
+        for (int y = by0; y < by1 && hidden && bx0 < bx1; ++y)
+            hidden = _rowCover[size_t(y)].x0 <= bx0 && _rowCover[size_t(y)].x1 >= bx1;
+        op.hidden = hidden;
+    }
+    for (const Op& op : _ops) {
+        if (op.hidden)
+            ++_calls.hidden;
+        else
+            run(op, op.kind == Op::FILL || op.kind == Op::DIRECT ? _covered.data() + op.cover : nullptr);
+    }
+    for (const Op& op : _ops)
+        if (op.picture) op.picture->release();
+    _ops.clear();
+    _opVertices.clear();
+    _opIndices.clear();
 }
 
 SDL_Texture* SdlRenderer::textureFor(Texture2D* t) {
@@ -428,6 +606,8 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* t) {
     if (w <= 0 || h <= 0) return nullptr;
     auto* n = static_cast<NativeTexture*>(t->getNativeHandle());
     if (n && n->renderer == _id && t->getNativeVersion() == t->getVersion()) return n->texture;
+    // The frame's kept draws of the picture show it as it was: they land before it changes.
+    if (n && n->renderer == _id && n->keptIn == _frameNo && !_ops.empty()) flushFrame();
     if (n && n->renderer == _id && n->width == w && n->height == h) {
         // Same size: refresh the pixels in place.
         upload(n, t, _software, _pictureFormat);
@@ -442,7 +622,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* t) {
         return nullptr;
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    auto* made = new NativeTexture{tex, _id, _alive, w, h, {}, nullptr, 0, {}, {}, {}};
+    auto* made = new NativeTexture{tex, _id, _alive, w, h, {}, nullptr, 0, {}, {}, {}, 0};
     upload(made, t, _software, _pictureFormat);
     t->setNativeHandle(made, deleteNative, t->getVersion());
     return tex;
@@ -454,8 +634,20 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
     SDL_Texture* tex = textureFor(texture);
     if (!tex) return;
     ++_drawCalls;
-    SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(tex, tint.a);
+    // SDL's draws of the picture, its modulation and blend mode set when each runs.
+    auto copy = [&](Op::Kind kind, const SDL_Rect& from, const SDL_FRect& to, SDL_BlendMode mode) {
+        Op op;
+        op.kind = kind;
+        op.picture = texture;
+        op.native = texture->getNativeHandle();
+        op.texture = tex;
+        op.src = from;
+        op.to = to;
+        op.tint = tint;
+        op.blend = mode;
+        op.x0 = to.x, op.y0 = to.y, op.x1 = to.x + to.w, op.y1 = to.y + to.h;
+        return op;
+    };
 
     // local -> pixels; the local x axis goes to (a, b), the local y axis (up) to (c, d).
     AffineTransform f = _toPixels.concat(toWorld);
@@ -484,7 +676,8 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
         bool inside = s.x >= 0 && s.y >= 0 && s.w > 0 && s.h > 0 && s.x + s.w <= native->width &&
                       s.y + s.h <= native->height;
         SDL_Rect want{int(d.x), int(d.y), int(d.w), int(d.h)};
-        if (!flipX && !flipY && inside && want.w > 0 && want.h > 0 && blitDirect(native, s, want, tint)) {
+        if (!flipX && !flipY && inside && want.w > 0 && want.h > 0 &&
+            blitDirect(texture, native, s, want, tint)) {
             ++_calls.direct;
             return;
         }
@@ -494,24 +687,24 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
         if (untinted && !flipX && !flipY && runs.size() > 1 && d.w == float(s.w) && d.h == float(s.h)) {
             for (const RowRun& run : runs) {
                 if (run.kind == CLEAR) continue;
-                SDL_SetTextureBlendMode(tex, run.kind == SOLID ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 SDL_Rect bs{s.x, s.y + run.begin, s.w, run.end - run.begin};
                 SDL_FRect bd{d.x, d.y + float(run.begin), d.w, float(run.end - run.begin)};
                 ++_calls.copy;
-                SDL_RenderCopyF(_renderer, tex, &bs, &bd);
+                Op op = copy(Op::COPY, bs, bd, run.kind == SOLID ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                emit(op);
             }
             return;
         }
         bool plain = untinted && runs.size() == 1 && runs[0].kind == SOLID;
-        SDL_SetTextureBlendMode(tex, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        Op op = copy(!flipX && !flipY ? Op::COPY : Op::COPY_EX, s, d,
+                     plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         if (!flipX && !flipY) {
             ++_calls.copy;
-            SDL_RenderCopyF(_renderer, tex, &s, &d);
         } else {
             ++_calls.copyEx;
-            int fl = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-            SDL_RenderCopyExF(_renderer, tex, &s, &d, 0, nullptr, SDL_RendererFlip(fl));
+            op.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
         }
+        emit(op);
         return;
     }
 
@@ -521,7 +714,6 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
         Box b = boxOf(c, 4);
         if (b.x0 >= _outW || b.y0 >= _outH || b.x1 <= 0 || b.y1 <= 0) return;
     }
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     float sx = std::sqrt(f.a * f.a + f.b * f.b), sy = std::sqrt(f.c * f.c + f.d * f.d);
     float det = f.a * f.d - f.b * f.c;
     bool orthogonal = std::fabs(f.a * f.c + f.b * f.d) <= 1e-3f * sx * sy;
@@ -537,9 +729,14 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
         double angle = std::atan2(double(ry), double(rx)) * 180.0 / M_PI;
         float dw = sx * w, dh = sy * h;
         SDL_FRect d = snapped(centre.x - dw / 2, centre.y - dh / 2, dw, dh);
-        int fl = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+        Op op = copy(Op::COPY_EX, s, d, SDL_BLENDMODE_BLEND);
+        op.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+        op.angle = angle;
+        // Turned about its centre: within half its diagonal of it.
+        float r = std::sqrt(d.w * d.w + d.h * d.h) / 2 + 2;
+        op.x0 = centre.x - r, op.x1 = centre.x + r, op.y0 = centre.y - r, op.y1 = centre.y + r;
         ++_calls.copyEx;
-        SDL_RenderCopyExF(_renderer, tex, &s, &d, angle, nullptr, SDL_RendererFlip(fl));
+        emit(op);
         return;
     }
 
@@ -550,17 +747,40 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
     if (flipX) std::swap(u0, u1);
     if (flipY) std::swap(v0, v1);
     SDL_Color c{tint.r, tint.g, tint.b, tint.a};
-    // The texture's own modulation would apply twice.
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex, 255);
     auto vtx = [&](float lx, float ly, float u, float v) {
         Vec2 p = f.apply(Vec2(lx, ly));
         return SDL_Vertex{SDL_FPoint{p.x, p.y}, c, SDL_FPoint{u, v}};
     };
-    SDL_Vertex v[4] = {vtx(0, h, u0, v0), vtx(w, h, u1, v0), vtx(w, 0, u1, v1), vtx(0, 0, u0, v1)};
-    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    // The texture's own modulation would apply twice: it runs with none.
+    _vertices = {vtx(0, h, u0, v0), vtx(w, h, u1, v0), vtx(w, 0, u1, v1), vtx(0, 0, u0, v1)};
+    _indices = {0, 1, 2, 0, 2, 3};
+    geometry(texture, tex);
+}
+
+void SdlRenderer::geometry(Texture2D* picture, SDL_Texture* tex) {
+    Op op;
+    op.kind = Op::GEOMETRY;
+    op.picture = picture;
+    op.native = picture ? picture->getNativeHandle() : nullptr;
+    op.texture = tex;
+    op.vertices = int(_vertices.size());
+    op.indices = int(_indices.size());
+    if (_deferring) {
+        op.vertex = int(_opVertices.size());
+        op.index = int(_opIndices.size());
+        _opVertices.insert(_opVertices.end(), _vertices.begin(), _vertices.end());
+        _opIndices.insert(_opIndices.end(), _indices.begin(), _indices.end());
+    }
+    if (!_vertices.empty()) {
+        op.x0 = op.x1 = _vertices[0].position.x;
+        op.y0 = op.y1 = _vertices[0].position.y;
+        for (const SDL_Vertex& v : _vertices) {
+            op.x0 = std::min(op.x0, v.position.x), op.x1 = std::max(op.x1, v.position.x);
+            op.y0 = std::min(op.y0, v.position.y), op.y1 = std::max(op.y1, v.position.y);
+        }
+    }
     ++_calls.geometry;
-    SDL_RenderGeometry(_renderer, tex, v, 4, idx, 6);
+    emit(op);
 }
 
 void SdlRenderer::fillTriangles(const std::vector<Vec2>& px, const std::vector<int>& indices,
@@ -570,9 +790,8 @@ void SdlRenderer::fillTriangles(const std::vector<Vec2>& px, const std::vector<i
     _vertices.resize(px.size());
     for (size_t i = 0; i < px.size(); ++i)
         _vertices[i] = SDL_Vertex{SDL_FPoint{px[i].x, px[i].y}, c, {0, 0}};
-    ++_calls.geometry;
-    SDL_RenderGeometry(_renderer, nullptr, _vertices.data(), int(_vertices.size()), indices.data(),
-                       int(indices.size()));
+    if (&indices != &_indices) _indices = indices;
+    geometry(nullptr, nullptr);
 }
 
 void SdlRenderer::drawPolygon(const std::vector<Vec2>& points, const Color4F& fill, float borderWidth,
@@ -597,10 +816,13 @@ void SdlRenderer::drawPolygon(const std::vector<Vec2>& points, const Color4F& fi
         if (rect) {
             Box b = boxOf(_px.data(), _px.size());
             SDL_Color c = toSdl(fill);
-            SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-            SDL_FRect r = edges(b.x0, b.y0, b.x1, b.y1);
+            Op op;
+            op.kind = Op::FILL_RECT;
+            op.tint = Color4B(c.r, c.g, c.b, c.a);
+            op.to = edges(b.x0, b.y0, b.x1, b.y1);
+            op.x0 = op.to.x, op.y0 = op.to.y, op.x1 = op.to.x + op.to.w, op.y1 = op.to.y + op.to.h;
             ++_calls.fillRect;
-            SDL_RenderFillRectF(_renderer, &r);
+            emit(op);
         } else {
             triangulatePolygon(_px, _indices);
             fillTriangles(_px, _indices, fill);
@@ -631,12 +853,15 @@ void SdlRenderer::drawPolygon(const std::vector<Vec2>& points, const Color4F& fi
 
 void SdlRenderer::endFrame() {
     Renderer::endFrame();
+    if (!_ops.empty()) flushFrame();
+    _deferring = false;
     if (_window) SDL_RenderPresent(_renderer);
 }
 
 bool SdlRenderer::readPixels(int x, int y, int width, int height, std::vector<uint8_t>& rgba) {
     int ow = pixelWidth(), oh = pixelHeight();
     if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > ow || y + height > oh) return false;
+    if (!_ops.empty()) flushFrame();
     rgba.resize(size_t(width) * size_t(height) * 4);
     SDL_Rect r{x, oh - y - height, width, height};
     // Read-back ignores the clip, so the letterbox clip stays for later drawing.
