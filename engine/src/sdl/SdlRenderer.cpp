@@ -17,6 +17,7 @@ namespace engine {
 namespace {
 
 unsigned g_nextRendererId = 1;
+uint64_t g_nextStamp = 1;
 
 enum RowKind : uint8_t { CLEAR, SOLID, MIXED };
 
@@ -43,6 +44,8 @@ struct NativeTexture {
     std::unordered_map<uint64_t, std::vector<struct RowRun>> runs;
     // The last frame a kept draw of the picture belongs to.
     uint64_t keptIn = 0;
+    // Which upload of pixels it holds, unique over every picture.
+    uint64_t stamp = 0;
 
     size_t stride() const { return (size_t(width) + 3) / 4; }
     RowKind kindAt(int x, int y) const {
@@ -173,6 +176,7 @@ void upload(NativeTexture* n, Texture2D* t, bool software, Uint32 format) {
     const std::vector<uint8_t>& rgba = t->getRGBA();
     if (rgba.size() < size_t(w) * size_t(h) * 4) return; // the file is gone; logged when reloaded
     classify(n, rgba);
+    n->stamp = g_nextStamp++;
     n->runs.clear();
     if (software) makeSpans(n);
     if (!software) {
@@ -282,10 +286,21 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
         out->_pictureFormat = SDL_PIXELFORMAT_ABGR8888;
     out->_id = g_nextRendererId++;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    // Whatever happens to the window (a new size, shown again) may leave its
+    // frame without the last frame's pixels.
+    SDL_AddEventWatch(forgetLastFrame, out.get());
     return out;
 }
 
+int SDLCALL SdlRenderer::forgetLastFrame(void* self, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT || e->type == SDL_RENDER_TARGETS_RESET ||
+        e->type == SDL_RENDER_DEVICE_RESET)
+        static_cast<SdlRenderer*>(self)->_lastValid = false;
+    return 1;
+}
+
 SdlRenderer::~SdlRenderer() {
+    if (_window) SDL_DelEventWatch(forgetLastFrame, this);
     *_alive = false;
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_surface) SDL_FreeSurface(_surface);
@@ -338,6 +353,7 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     SDL_RenderSetClipRect(_renderer, nullptr);
     _clip = SDL_Rect{0, 0, int(_outW), int(_outH)};
     ++_frameNo;
+    _splitFrame = false;
     _frame = _skipHidden ? frameSurface() : nullptr;
     _deferring = _frame != nullptr;
     // The fills are the frame's first draws: kept, what the pictures cover is not filled.
@@ -485,7 +501,11 @@ void SdlRenderer::emit(Op& op) {
         return;
     }
     if (op.picture) op.picture->retain();
-    if (op.native) static_cast<NativeTexture*>(const_cast<void*>(op.native))->keptIn = _frameNo;
+    if (op.native) {
+        auto* n = static_cast<NativeTexture*>(const_cast<void*>(op.native));
+        n->keptIn = _frameNo;
+        op.stamp = n->stamp;
+    }
     _ops.push_back(op);
 }
 
@@ -545,16 +565,66 @@ void SdlRenderer::addCover(int y, int x0, int x1) {
     c = Cover{std::min(c.x0, x0), std::max(c.x1, x1)};
 }
 
+namespace {
+
+bool operator==(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+bool operator==(const SDL_FRect& a, const SDL_FRect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+bool sameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y && a.color.r == b.color.r &&
+           a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a &&
+           a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y;
+}
+
+} // namespace
+
+bool SdlRenderer::sameAsLastFrame() const {
+    if (!_lastValid || _frame != _lastFrame.surface || _frame->pixels != _lastFrame.pixels ||
+        _frame->w != _lastFrame.w || _frame->h != _lastFrame.h || _frame->pitch != _lastFrame.pitch ||
+        !(_clip == _lastFrame.clip))
+        return false;
+    size_t j = 0;
+    for (const Op& a : _ops) {
+        if (a.hidden) continue;
+        if (j == _lastOps.size()) return false;
+        const Op& b = _lastOps[j++];
+        // The pictures by the pixels they held: one gone and another made in its place differs.
+        if (a.kind != b.kind || a.stamp != b.stamp || a.texture != b.texture || !(a.src == b.src) ||
+            !(a.dst == b.dst) || !(a.out == b.out) || !(a.to == b.to) || !(a.tint == b.tint) ||
+            a.blend != b.blend || a.angle != b.angle || a.flip != b.flip || a.value != b.value ||
+            a.vertices != b.vertices || a.indices != b.indices)
+            return false;
+        if (a.kind == Op::GEOMETRY &&
+            (!std::equal(_opVertices.begin() + a.vertex, _opVertices.begin() + a.vertex + a.vertices,
+                         _lastVertices.begin() + b.vertex, sameVertex) ||
+             !std::equal(_opIndices.begin() + a.index, _opIndices.begin() + a.index + a.indices,
+                         _lastIndices.begin() + b.index)))
+            return false;
+    }
+    return j == _lastOps.size();
+}
+
 void SdlRenderer::flushFrame() {
     // From the last draw back: what each leaves to the draws after it, then what it
     // covers itself. A pixel that a later draw copies from a solid one of its
-    // picture comes out as that pixel whatever lay under it.
+    // picture comes out as that pixel whatever lay under it, so a draw whose
+    // every pixel is covered so is left out, and adds nothing to the cover.
     _rowCover.assign(size_t(_frame ? _frame->h : 0), Cover{0, 0});
     _covered.clear();
+    auto covered = [&](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y < y1 && x0 < x1; ++y)
+            if (_rowCover[size_t(y)].x0 > x0 || _rowCover[size_t(y)].x1 < x1) return false;
+        return true;
+    };
     for (size_t k = _ops.size(); k-- > 0;) {
         Op& op = _ops[k];
         const SDL_Rect& r = op.out;
         if (op.kind == Op::FILL || op.kind == Op::DIRECT) {
+            op.hidden = covered(r.x, r.x + r.w, r.y, r.y + r.h);
+            if (op.hidden) continue;
             op.cover = _covered.size();
             _covered.insert(_covered.end(), _rowCover.begin() + r.y, _rowCover.begin() + r.y + r.h);
             if (op.kind == Op::FILL) {
@@ -579,23 +649,50 @@ void SdlRenderer::flushFrame() {
             continue;
         }
         // SDL's draws: left out when every pixel they may touch is covered.
-        int bx0 = std::max(int(std::floor(op.x0)) - 1, _clip.x),
-            bx1 = std::min(int(std::ceil(op.x1)) + 1, _clip.x + _clip.w);
-        int by0 = std::max(int(std::floor(op.y0)) - 1, _clip.y),
-            by1 = std::min(int(std::ceil(op.y1)) + 1, _clip.y + _clip.h);
-        bool hidden = true;
-        for (int y = by0; y < by1 && hidden && bx0 < bx1; ++y)
-            hidden = _rowCover[size_t(y)].x0 <= bx0 && _rowCover[size_t(y)].x1 >= bx1;
-        op.hidden = hidden;
+        op.hidden = covered(std::max(int(std::floor(op.x0)) - 1, _clip.x),
+                            std::min(int(std::ceil(op.x1)) + 1, _clip.x + _clip.w),
+                            std::max(int(std::floor(op.y0)) - 1, _clip.y),
+                            std::min(int(std::ceil(op.y1)) + 1, _clip.y + _clip.h));
     }
+    // The whole frame kept, showing what the last one showed, over the last
+    // one's pixels: nothing to draw.
+    const bool whole = _frameEnds && !_splitFrame;
+    const bool same = whole && sameAsLastFrame();
     for (const Op& op : _ops) {
         if (op.hidden)
             ++_calls.hidden;
-        else
+        else if (!same)
             run(op, op.kind == Op::FILL || op.kind == Op::DIRECT ? _covered.data() + op.cover : nullptr);
     }
-    for (const Op& op : _ops)
-        if (op.picture) op.picture->release();
+    if (same) ++_calls.unchanged;
+    for (Op& op : _ops)
+        if (op.picture) op.picture->release(), op.picture = nullptr;
+    _lastValid = whole;
+    if (!_frameEnds) _splitFrame = true;
+    if (whole && !same) {
+        _lastFrame = LastFrame{_frame,
+                               _frame ? _frame->pixels : nullptr,
+                               _frame ? _frame->w : 0,
+                               _frame ? _frame->h : 0,
+                               _frame ? _frame->pitch : 0,
+                               _clip};
+        // What shows: the draws not left out, their polygons' points with them.
+        _lastOps.clear();
+        _lastVertices.clear();
+        _lastIndices.clear();
+        for (Op op : _ops) {
+            if (op.hidden) continue;
+            if (op.kind == Op::GEOMETRY) {
+                _lastVertices.insert(_lastVertices.end(), _opVertices.begin() + op.vertex,
+                                     _opVertices.begin() + op.vertex + op.vertices);
+                _lastIndices.insert(_lastIndices.end(), _opIndices.begin() + op.index,
+                                    _opIndices.begin() + op.index + op.indices);
+                op.vertex = int(_lastVertices.size()) - op.vertices;
+                op.index = int(_lastIndices.size()) - op.indices;
+            }
+            _lastOps.push_back(op);
+        }
+    }
     _ops.clear();
     _opVertices.clear();
     _opIndices.clear();
@@ -622,7 +719,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* t) {
         return nullptr;
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    auto* made = new NativeTexture{tex, _id, _alive, w, h, {}, nullptr, 0, {}, {}, {}, 0};
+    auto* made = new NativeTexture{tex, _id, _alive, w, h, {}, nullptr, 0, {}, {}, {}, 0, 0};
     upload(made, t, _software, _pictureFormat);
     t->setNativeHandle(made, deleteNative, t->getVersion());
     return tex;
@@ -853,7 +950,10 @@ void SdlRenderer::drawPolygon(const std::vector<Vec2>& points, const Color4F& fi
 
 void SdlRenderer::endFrame() {
     Renderer::endFrame();
-    if (!_ops.empty()) flushFrame();
+    _frameEnds = true;
+    if (_deferring) flushFrame();
+    _frameEnds = false;
+    if (!_deferring) _lastValid = false;
     _deferring = false;
     if (_window) SDL_RenderPresent(_renderer);
 }

@@ -40,6 +40,8 @@ public:
         size_t copy = 0, copyEx = 0, geometry = 0, fillRect = 0, direct = 0;
         // Draws left out whole because later solid pixels cover them.
         size_t hidden = 0;
+        // 1 when the frame's draws were the last frame's, over its pixels, and none ran.
+        size_t unchanged = 0;
     };
     const CallCounts& callCounts() const { return _calls; }
     // Off: every draw goes through SDL's own blits (the same pixels, slower);
@@ -77,6 +79,7 @@ private:
         int vertex = 0, vertices = 0, index = 0, indices = 0; // GEOMETRY, in _opVertices/_opIndices
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;                 // SDL's draws: the pixels they may touch
         size_t cover = 0;                                     // DIRECT, FILL: its rows in _covered
+        uint64_t stamp = 0;                                   // which pixels the picture held
     };
     struct Cover {
         int x0, x1; // the row's pixels [x0, x1) are covered by later solid copies
@@ -87,6 +90,8 @@ private:
     // Works out what each kept draw leaves to later ones, then draws them in order.
     void flushFrame();
     void addCover(int y, int x0, int x1);
+    bool sameAsLastFrame() const;
+    static int SDLCALL forgetLastFrame(void* self, SDL_Event* e);
     // Triangles of _vertices by _indices, textured or plain.
     void geometry(Texture2D* picture, SDL_Texture* tex);
     void fillTriangles(const std::vector<Vec2>& pixels, const std::vector<int>& indices,
@@ -119,6 +124,17 @@ private:
     std::vector<int> _opIndices;
     std::vector<Cover> _rowCover; // by frame row, while working back from the last draw
     std::vector<Cover> _covered;  // by kept draw, its rows' cover once the later draws are in
+    // The last frame, when it was drawn whole at its end: its draws and its frame.
+    bool _frameEnds = false, _splitFrame = false, _lastValid = false;
+    struct LastFrame {
+        SDL_Surface* surface;
+        void* pixels;
+        int w, h, pitch;
+        SDL_Rect clip;
+    } _lastFrame{};
+    std::vector<Op> _lastOps;
+    std::vector<SDL_Vertex> _lastVertices;
+    std::vector<int> _lastIndices;
 };
 
 // Triangles covering a simple polygon (either winding): a fan when convex, ear
