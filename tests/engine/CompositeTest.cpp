@@ -12,6 +12,7 @@
 #include "sdl/SdlRenderer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -254,6 +255,86 @@ TEST_F(CompositeTest, APictureChangedWithinTheFrameShowsBothVersions) {
     EXPECT_EQ(left[2], 0);
     EXPECT_EQ(right[0], 0);
     EXPECT_EQ(right[2], 255);
+}
+
+// A frame that shows what the last one showed is not drawn again; any change
+// that shows is, and one under a solid picture is not.
+TEST_F(CompositeTest, AFrameAsTheLastIsLeftAsItIs) {
+    const int w = 640, h = 1136;
+    Director* d = Director::getInstance();
+    d->getOpenGLView()->setFrameSize(float(w), float(h));
+    auto r = SdlRenderer::createOffscreen(w, h);
+    ASSERT_TRUE(r);
+    d->setRenderer(r.get());
+    std::vector<uint8_t> red(size_t(40) * 30 * 4, 255), blue = red;
+    for (size_t i = 0; i < red.size(); i += 4) {
+        red[i + 1] = red[i + 2] = 0;
+        blue[i] = blue[i + 1] = 0;
+    }
+    Texture2D* plain = Texture2D::createWithRGBA(red.data(), 40, 30);
+    Sprite* sheet = Sprite::createWithTexture(patchwork(150, 90, 21));
+    sheet->setPosition(Vec2(200, 500));
+    Sprite* turned = Sprite::createWithTexture(plain);
+    turned->setPosition(Vec2(400, 300));
+    turned->setRotation(30);
+    Sprite* flat = Sprite::createWithTexture(plain);
+    flat->setPosition(Vec2(400, 700));
+    DrawNode* veil = DrawNode::create();
+    veil->drawSolidRect(Vec2(100, 100), Vec2(300, 200), Color4F(0, 0, 1, 0.5f));
+    Sprite* hidden = Sprite::createWithTexture(patchwork(30, 20, 22));
+    hidden->setPosition(Vec2(320, 1000));
+    Sprite* board = Sprite::createWithTexture(opaque(200, 100, 23));
+    board->setPosition(Vec2(320, 1000));
+    DrawNode* tri = DrawNode::create();
+    const Vec2 corners[] = {Vec2(400, 100), Vec2(500, 100), Vec2(450, 180)};
+    tri->drawPolygon(corners, 3, Color4F(0, 1, 0, 0.7f), 0, Color4F());
+    Sprite* top = Sprite::createWithTexture(plain);
+    top->setPosition(Vec2(100, 900));
+    for (Node* n : std::vector<Node*>{sheet, turned, flat, veil, tri, hidden, board, top})
+        scene()->addChild(n);
+    std::vector<uint8_t> before, after;
+    step();
+    step();
+    EXPECT_EQ(r->callCounts().unchanged, 1u) << "an unchanged frame was drawn again";
+    ASSERT_TRUE(r->readPixels(0, 0, w, h, before));
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool shows;
+    } changes[] = {
+        {"moved a pixel", [&] { sheet->setPosition(Vec2(201, 500)); }, true},
+        {"faded", [&] { sheet->setOpacity(200); }, true},
+        {"tinted", [&] { flat->setColor(Color3B(128, 255, 255)); }, true},
+        {"its picture's pixels changed in place", [&] { plain->updatePixels(blue.data(), 40, 30); }, true},
+        {"turned further", [&] { turned->setRotation(31); }, true},
+        {"a polygon's colour",
+         [&] {
+             veil->clear();
+             veil->drawSolidRect(Vec2(100, 100), Vec2(300, 200), Color4F(1, 0, 0, 0.5f));
+         },
+         true},
+        {"a triangle's corner moved",
+         [&] {
+             const Vec2 moved[] = {Vec2(400, 100), Vec2(500, 100), Vec2(452, 180)};
+             tri->clear();
+             tri->drawPolygon(moved, 3, Color4F(0, 1, 0, 0.7f), 0, Color4F());
+         },
+         true},
+        {"moved under the board", [&] { hidden->setPosition(Vec2(322, 1001)); }, false},
+        {"gone", [&] { flat->setVisible(false); }, true},
+        {"the last draw gone", [&] { top->setVisible(false); }, true},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        step();
+        ASSERT_TRUE(r->readPixels(0, 0, w, h, after));
+        EXPECT_EQ(r->callCounts().unchanged, c.shows ? 0u : 1u) << c.what;
+        EXPECT_EQ(after != before, c.shows) << c.what;
+        step();
+        EXPECT_EQ(r->callCounts().unchanged, 1u) << c.what << ", then nothing";
+        before = after;
+    }
 }
 
 } // namespace
