@@ -257,8 +257,9 @@ TEST_F(CompositeTest, APictureChangedWithinTheFrameShowsBothVersions) {
     EXPECT_EQ(right[2], 255);
 }
 
-// A frame that shows what the last one showed is not drawn again; any change
-// that shows is, and one under a solid picture is not.
+// A frame that shows what the last one showed is not drawn again; of one that
+// changes, only the rows the change touches are, and they come out as the
+// whole frame drawn anew would; a change under a solid picture draws nothing.
 TEST_F(CompositeTest, AFrameAsTheLastIsLeftAsItIs) {
     const int w = 640, h = 1136;
     Director* d = Director::getInstance();
@@ -288,9 +289,13 @@ TEST_F(CompositeTest, AFrameAsTheLastIsLeftAsItIs) {
     DrawNode* tri = DrawNode::create();
     const Vec2 corners[] = {Vec2(400, 100), Vec2(500, 100), Vec2(450, 180)};
     tri->drawPolygon(corners, 3, Color4F(0, 1, 0, 0.7f), 0, Color4F());
+    Sprite* grown = Sprite::createWithTexture(plain);
+    grown->setPosition(Vec2(450, 540));
+    grown->setScale(1.5f);
+    grown->setOpacity(120);
     Sprite* top = Sprite::createWithTexture(plain);
     top->setPosition(Vec2(100, 900));
-    for (Node* n : std::vector<Node*>{sheet, turned, flat, veil, tri, hidden, board, top})
+    for (Node* n : std::vector<Node*>{sheet, turned, flat, veil, tri, hidden, board, grown, top})
         scene()->addChild(n);
     std::vector<uint8_t> before, after;
     step();
@@ -322,6 +327,8 @@ TEST_F(CompositeTest, AFrameAsTheLastIsLeftAsItIs) {
          },
          true},
         {"moved under the board", [&] { hidden->setPosition(Vec2(322, 1001)); }, false},
+        {"into the rows of the turned one", [&] { flat->setPosition(Vec2(400, 330)); }, true},
+        {"out of them", [&] { flat->setPosition(Vec2(400, 700)); }, true},
         {"gone", [&] { flat->setVisible(false); }, true},
         {"the last draw gone", [&] { top->setVisible(false); }, true},
     };
@@ -331,6 +338,14 @@ TEST_F(CompositeTest, AFrameAsTheLastIsLeftAsItIs) {
         ASSERT_TRUE(r->readPixels(0, 0, w, h, after));
         EXPECT_EQ(r->callCounts().unchanged, c.shows ? 0u : 1u) << c.what;
         EXPECT_EQ(after != before, c.shows) << c.what;
+        EXPECT_LT(r->callCounts().rows, size_t(h) / 2) << c.what << ": more than its rows drawn";
+        // The frame drawn whole is the same.
+        std::vector<uint8_t> whole;
+        r->forgetLastFrame();
+        step();
+        EXPECT_EQ(r->callCounts().rows, size_t(h));
+        ASSERT_TRUE(r->readPixels(0, 0, w, h, whole));
+        EXPECT_TRUE(whole == after) << c.what << ": the rows drawn again differ from the whole frame";
         step();
         EXPECT_EQ(r->callCounts().unchanged, 1u) << c.what << ", then nothing";
         before = after;

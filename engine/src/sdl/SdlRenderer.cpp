@@ -288,11 +288,11 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     // Whatever happens to the window (a new size, shown again) may leave its
     // frame without the last frame's pixels.
-    SDL_AddEventWatch(forgetLastFrame, out.get());
+    SDL_AddEventWatch(onWindowEvent, out.get());
     return out;
 }
 
-int SDLCALL SdlRenderer::forgetLastFrame(void* self, SDL_Event* e) {
+int SDLCALL SdlRenderer::onWindowEvent(void* self, SDL_Event* e) {
     if (e->type == SDL_WINDOWEVENT || e->type == SDL_RENDER_TARGETS_RESET ||
         e->type == SDL_RENDER_DEVICE_RESET)
         static_cast<SdlRenderer*>(self)->_lastValid = false;
@@ -300,7 +300,7 @@ int SDLCALL SdlRenderer::forgetLastFrame(void* self, SDL_Event* e) {
 }
 
 SdlRenderer::~SdlRenderer() {
-    if (_window) SDL_DelEventWatch(forgetLastFrame, this);
+    if (_window) SDL_DelEventWatch(onWindowEvent, this);
     *_alive = false;
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_surface) SDL_FreeSurface(_surface);
@@ -461,6 +461,7 @@ void SdlRenderer::runDirect(const Op& op, const Cover* cover) {
                  stepY = (uint32_t(s.h) << 16) / uint32_t(want.h);
         uint32_t sy = stepY / 2;
         for (int y = 0; y < want.h; ++y, sy += stepY) {
+            if (!redraw(want.y + y)) continue;
             const uint32_t* from = n->pixels + size_t(s.y + int(sy >> 16)) * size_t(n->pitch) + size_t(s.x);
             auto* to = reinterpret_cast<uint32_t*>(base + size_t(want.y + y) * size_t(frame->pitch)) + want.x;
             const Cover c = cover ? cover[y] : Cover{0, 0};
@@ -476,6 +477,7 @@ void SdlRenderer::runDirect(const Op& op, const Cover* cover) {
     // Source column x lands on frame column x + off.
     const int off = dx - s.x, x0 = s.x + ox, x1 = x0 + out.w;
     for (int y = oy; y < oy + out.h; ++y) {
+        if (!redraw(dy + y)) continue;
         const uint32_t* from = n->pixels + size_t(s.y + y) * size_t(n->pitch);
         auto* to = reinterpret_cast<uint32_t*>(base + size_t(dy + y) * size_t(frame->pitch)) + off;
         const Cover c = cover ? cover[y - oy] : Cover{0, 0};
@@ -520,6 +522,7 @@ void SdlRenderer::run(const Op& op, const Cover* cover) {
         SDL_RenderFlush(_renderer);
         const SDL_Rect& r = op.out;
         for (int y = r.y; y < r.y + r.h; ++y) {
+            if (!redraw(y)) continue;
             auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(_frame->pixels) +
                                                     size_t(y) * size_t(_frame->pitch));
             const Cover c = cover ? cover[y - r.y] : Cover{0, 0};
@@ -581,30 +584,24 @@ bool sameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
 
 } // namespace
 
-bool SdlRenderer::sameAsLastFrame() const {
-    if (!_lastValid || _frame != _lastFrame.surface || _frame->pixels != _lastFrame.pixels ||
-        _frame->w != _lastFrame.w || _frame->h != _lastFrame.h || _frame->pitch != _lastFrame.pitch ||
-        !(_clip == _lastFrame.clip))
+bool SdlRenderer::sameFrame() const {
+    return _lastValid && _frame == _lastFrame.surface && _frame->pixels == _lastFrame.pixels &&
+           _frame->w == _lastFrame.w && _frame->h == _lastFrame.h && _frame->pitch == _lastFrame.pitch &&
+           _clip == _lastFrame.clip;
+}
+
+bool SdlRenderer::sameOp(const Op& a, const Op& b) const {
+    // The pictures by the pixels they held: one gone and another made in its place differs.
+    if (a.kind != b.kind || a.stamp != b.stamp || a.texture != b.texture || !(a.src == b.src) ||
+        !(a.dst == b.dst) || !(a.out == b.out) || !(a.to == b.to) || !(a.tint == b.tint) ||
+        a.blend != b.blend || a.angle != b.angle || a.flip != b.flip || a.value != b.value ||
+        a.vertices != b.vertices || a.indices != b.indices || a.row0 != b.row0 || a.row1 != b.row1)
         return false;
-    size_t j = 0;
-    for (const Op& a : _ops) {
-        if (a.hidden) continue;
-        if (j == _lastOps.size()) return false;
-        const Op& b = _lastOps[j++];
-        // The pictures by the pixels they held: one gone and another made in its place differs.
-        if (a.kind != b.kind || a.stamp != b.stamp || a.texture != b.texture || !(a.src == b.src) ||
-            !(a.dst == b.dst) || !(a.out == b.out) || !(a.to == b.to) || !(a.tint == b.tint) ||
-            a.blend != b.blend || a.angle != b.angle || a.flip != b.flip || a.value != b.value ||
-            a.vertices != b.vertices || a.indices != b.indices)
-            return false;
-        if (a.kind == Op::GEOMETRY &&
-            (!std::equal(_opVertices.begin() + a.vertex, _opVertices.begin() + a.vertex + a.vertices,
-                         _lastVertices.begin() + b.vertex, sameVertex) ||
-             !std::equal(_opIndices.begin() + a.index, _opIndices.begin() + a.index + a.indices,
-                         _lastIndices.begin() + b.index)))
-            return false;
-    }
-    return j == _lastOps.size();
+    return a.kind != Op::GEOMETRY ||
+           (std::equal(_opVertices.begin() + a.vertex, _opVertices.begin() + a.vertex + a.vertices,
+                       _lastVertices.begin() + b.vertex, sameVertex) &&
+            std::equal(_opIndices.begin() + a.index, _opIndices.begin() + a.index + a.indices,
+                       _lastIndices.begin() + b.index));
 }
 
 void SdlRenderer::flushFrame() {
@@ -623,6 +620,7 @@ void SdlRenderer::flushFrame() {
         Op& op = _ops[k];
         const SDL_Rect& r = op.out;
         if (op.kind == Op::FILL || op.kind == Op::DIRECT) {
+            op.row0 = r.y, op.row1 = r.y + r.h;
             op.hidden = covered(r.x, r.x + r.w, r.y, r.y + r.h);
             if (op.hidden) continue;
             op.cover = _covered.size();
@@ -649,27 +647,72 @@ void SdlRenderer::flushFrame() {
             continue;
         }
         // SDL's draws: left out when every pixel they may touch is covered.
+        op.row0 = std::min(std::max(int(std::floor(op.y0)) - 1, _clip.y), _clip.y + _clip.h);
+        op.row1 = std::max(std::min(int(std::ceil(op.y1)) + 1, _clip.y + _clip.h), op.row0);
         op.hidden = covered(std::max(int(std::floor(op.x0)) - 1, _clip.x),
-                            std::min(int(std::ceil(op.x1)) + 1, _clip.x + _clip.w),
-                            std::max(int(std::floor(op.y0)) - 1, _clip.y),
-                            std::min(int(std::ceil(op.y1)) + 1, _clip.y + _clip.h));
+                            std::min(int(std::ceil(op.x1)) + 1, _clip.x + _clip.w), op.row0, op.row1);
     }
-    // The whole frame kept, showing what the last one showed, over the last
-    // one's pixels: nothing to draw.
+    // The whole frame kept over the last one's pixels: only the rows where what
+    // shows differs from the last frame are drawn. The shown draws are matched
+    // in order against the last frame's; a row none unmatched touches has the
+    // same draws as before and comes out the same. SDL draws a draw of its own
+    // whole, so the rows of one drawn at all are all drawn.
     const bool whole = _frameEnds && !_splitFrame;
-    const bool same = whole && sameAsLastFrame();
-    for (const Op& op : _ops) {
-        if (op.hidden)
-            ++_calls.hidden;
-        else if (!same)
-            run(op, op.kind == Op::FILL || op.kind == Op::DIRECT ? _covered.data() + op.cover : nullptr);
+    const int rows = _frame ? _frame->h : 0;
+    _damaged.assign(size_t(rows), whole && sameFrame() ? 0 : 1);
+    auto damage = [&](const Op& op) {
+        std::fill(_damaged.begin() + op.row0, _damaged.begin() + op.row1, uint8_t(1));
+    };
+    if (whole && sameFrame()) {
+        size_t j = 0;
+        for (const Op& op : _ops) {
+            if (op.hidden) continue;
+            // Within a few draws: the ones in between have gone.
+            size_t k = j;
+            while (k < _lastOps.size() && k < j + 16 && !sameOp(op, _lastOps[k]))
+                ++k;
+            if (k < _lastOps.size() && k < j + 16) {
+                for (; j < k; ++j)
+                    damage(_lastOps[j]);
+                ++j;
+            } else {
+                damage(op);
+            }
+        }
+        for (; j < _lastOps.size(); ++j)
+            damage(_lastOps[j]);
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const Op& op : _ops) {
+                if (op.hidden || op.kind == Op::FILL || op.kind == Op::DIRECT) continue;
+                auto b = _damaged.begin() + op.row0, e = _damaged.begin() + op.row1;
+                if (std::find(b, e, 1) != e && std::find(b, e, 0) != e) {
+                    std::fill(b, e, uint8_t(1));
+                    grew = true;
+                }
+            }
+        }
     }
+    const bool same = std::find(_damaged.begin(), _damaged.end(), 1) == _damaged.end();
+    for (const Op& op : _ops) {
+        if (op.hidden) {
+            ++_calls.hidden;
+            continue;
+        }
+        if (op.kind == Op::FILL || op.kind == Op::DIRECT)
+            run(op, _covered.data() + op.cover);
+        else if (std::find(_damaged.begin() + op.row0, _damaged.begin() + op.row1, 1) !=
+                 _damaged.begin() + op.row1)
+            run(op, nullptr);
+    }
+    _calls.rows += size_t(std::count(_damaged.begin(), _damaged.end(), 1));
+    _damaged.clear();
     if (same) ++_calls.unchanged;
     for (Op& op : _ops)
         if (op.picture) op.picture->release(), op.picture = nullptr;
     _lastValid = whole;
     if (!_frameEnds) _splitFrame = true;
-    if (whole && !same) {
+    if (whole) {
         _lastFrame = LastFrame{_frame,
                                _frame ? _frame->pixels : nullptr,
                                _frame ? _frame->w : 0,

@@ -42,6 +42,8 @@ public:
         size_t hidden = 0;
         // 1 when the frame's draws were the last frame's, over its pixels, and none ran.
         size_t unchanged = 0;
+        // The frame rows drawn by a kept frame.
+        size_t rows = 0;
     };
     const CallCounts& callCounts() const { return _calls; }
     // Off: every draw goes through SDL's own blits (the same pixels, slower);
@@ -51,6 +53,8 @@ public:
     // and nothing is drawn where a later picture's solid pixels are copied over
     // it (the same frame). Off: each draw lands when made (timing them apart).
     void setHiddenSkipped(bool on) { _skipHidden = on; }
+    // The next frame is drawn whole, as if the frame had lost its pixels.
+    void forgetLastFrame() { _lastValid = false; }
 
 private:
     SdlRenderer() = default;
@@ -80,6 +84,7 @@ private:
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;                 // SDL's draws: the pixels they may touch
         size_t cover = 0;                                     // DIRECT, FILL: its rows in _covered
         uint64_t stamp = 0;                                   // which pixels the picture held
+        int row0 = 0, row1 = 0;                               // the frame rows it may touch
     };
     struct Cover {
         int x0, x1; // the row's pixels [x0, x1) are covered by later solid copies
@@ -90,8 +95,11 @@ private:
     // Works out what each kept draw leaves to later ones, then draws them in order.
     void flushFrame();
     void addCover(int y, int x0, int x1);
-    bool sameAsLastFrame() const;
-    static int SDLCALL forgetLastFrame(void* self, SDL_Event* e);
+    // The frame is the last one's, with its clip: its pixels are still there.
+    bool sameFrame() const;
+    bool sameOp(const Op& a, const Op& b) const;
+    bool redraw(int y) const { return _damaged.empty() || _damaged[size_t(y)]; }
+    static int SDLCALL onWindowEvent(void* self, SDL_Event* e);
     // Triangles of _vertices by _indices, textured or plain.
     void geometry(Texture2D* picture, SDL_Texture* tex);
     void fillTriangles(const std::vector<Vec2>& pixels, const std::vector<int>& indices,
@@ -133,6 +141,7 @@ private:
         SDL_Rect clip;
     } _lastFrame{};
     std::vector<Op> _lastOps;
+    std::vector<uint8_t> _damaged; // by frame row, while drawing a kept frame: 1 to draw
     std::vector<SDL_Vertex> _lastVertices;
     std::vector<int> _lastIndices;
 };
