@@ -82,6 +82,20 @@ protected:
             d->setRenderer(nullptr);
         }
     }
+    // The scene at w x h comes out of both alike, to the byte.
+    void drawBothAlike(int w, int h) {
+        std::vector<uint8_t> own, sdl;
+        drawBoth(w, h, own, sdl);
+        ASSERT_EQ(own.size(), sdl.size());
+        size_t differ = 0, first = own.size();
+        for (size_t i = 0; i < own.size(); ++i)
+            if (own[i] != sdl[i]) {
+                ++differ;
+                first = std::min(first, i);
+            }
+        EXPECT_EQ(differ, 0u) << w << "x" << h << ": first at pixel " << first / 4 % size_t(w) << ","
+                              << first / 4 / size_t(w);
+    }
     size_t _hidden = 0; // SDL's draws left out of the last frame of the renderer's own
     void TearDown() override {
         Director::getInstance()->setRenderer(nullptr);
@@ -127,17 +141,7 @@ TEST_F(CompositeTest, OwnBlitsDrawWhatSdlDraws) {
     }
     // A letterboxed frame clips to its viewport as well as to its edges.
     for (auto [w, h] : {std::pair{640, 1136}, {760, 1136}, {640, 1300}}) {
-        std::vector<uint8_t> own, sdl;
-        drawBoth(w, h, own, sdl);
-        ASSERT_EQ(own.size(), sdl.size());
-        size_t differ = 0, first = own.size();
-        for (size_t i = 0; i < own.size(); ++i)
-            if (own[i] != sdl[i]) {
-                ++differ;
-                first = std::min(first, i);
-            }
-        EXPECT_EQ(differ, 0u) << w << "x" << h << ": first at pixel " << first / 4 % size_t(w) << ","
-                              << first / 4 / size_t(w);
+        drawBothAlike(w, h);
     }
 }
 
@@ -194,17 +198,7 @@ TEST_F(CompositeTest, WhatLaterSolidPixelsCoverIsLeftOutAlike) {
         }
     }
     for (auto [w, h] : {std::pair{640, 1136}, {700, 1136}, {640, 1240}}) {
-        std::vector<uint8_t> own, sdl;
-        drawBoth(w, h, own, sdl);
-        ASSERT_EQ(own.size(), sdl.size());
-        size_t differ = 0, first = own.size();
-        for (size_t i = 0; i < own.size(); ++i)
-            if (own[i] != sdl[i]) {
-                ++differ;
-                first = std::min(first, i);
-            }
-        EXPECT_EQ(differ, 0u) << w << "x" << h << ": first at pixel " << first / 4 % size_t(w) << ","
-                              << first / 4 / size_t(w);
+        drawBothAlike(w, h);
         EXPECT_GE(_hidden, 2u) << "the draws under the board were drawn";
     }
 }
