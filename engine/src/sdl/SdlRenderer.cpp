@@ -431,7 +431,7 @@ bool SdlRenderer::blitDirect(Texture2D* picture, const void* native, const SDL_R
 
 namespace {
 
-// [lo, hi) without [c.x0, c.x1) shifted by `off`: at most two pieces, handed to `f`.
+// [lo, hi) without [c0, c1): at most two pieces, handed to `f`.
 template <class F> void uncovered(int lo, int hi, int c0, int c1, F&& f) {
     if (c0 >= c1 || c1 <= lo || c0 >= hi) {
         if (lo < hi) f(lo, hi);

@@ -49,9 +49,10 @@ public:
     // Off: every draw goes through SDL's own blits (the same pixels, slower);
     // for tests that hold the two against each other.
     void setOwnBlits(bool on) { _ownBlits = on; }
-    // On (the default): a software frame's draws are kept until the frame ends
-    // and nothing is drawn where a later picture's solid pixels are copied over
-    // it (the same frame). Off: each draw lands when made (timing them apart).
+    // On (the default): a software frame's draws are kept until the frame ends;
+    // nothing is drawn where a later picture's solid pixels are copied over it,
+    // nor in the rows that show what the last frame showed (the same frame).
+    // Off: each draw lands when made (timing them apart).
     void setHiddenSkipped(bool on) { _skipHidden = on; }
     // The next frame is drawn whole, as if the frame had lost its pixels.
     void forgetLastFrame() { _lastValid = false; }
