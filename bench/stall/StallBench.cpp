@@ -7,11 +7,14 @@
 // the draw is set against the floor, one copy of a whole 640x1136 frame
 // between two warm buffers, taken in turn with it. Under callgrind (run by the
 // program itself when valgrind is installed; ODEN_BENCH_NO_CALLGRIND skips it)
-// both are counted in instructions, which the machine's load cannot move.
+// both are counted in instructions, which the machine's load cannot move. The
+// renderer draws only the rows that changed since the last frame; the frame
+// drawn whole is timed and counted beside it.
 //
 //   bench-stall                      # Google Benchmark cases, then a summary
 //   bench-stall --screenshot f.png   # the frame that is measured, to look at
-//   bench-stall --breakdown          # the draw's time by picture, dearest first
+//   bench-stall --breakdown          # the draw's time by picture, dearest first (each drawn as
+//                                    # it comes, nothing under a solid picture left out)
 //   bench-stall --summary            # the summary alone (web/test/measure.mjs)
 
 #include "BalloonMan.h"
@@ -29,6 +32,8 @@
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 
+#include "sdl/SdlRenderer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,6 +46,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -94,20 +100,29 @@ __attribute__((noinline)) void copyFrames(int frames) {
 __attribute__((noinline)) void drawOnly() {
     draw();
 }
-void drawFrames(int frames) {
+// The frame drawn whole, as if the last one's pixels were gone: the rows that
+// did not change drawn too.
+__attribute__((noinline)) void drawWholeOnly() {
+    if (auto* sdl = dynamic_cast<SdlRenderer*>(g_renderer.get())) sdl->forgetLastFrame();
+    draw();
+}
+void drawFrames(int frames, bool whole) {
     for (int i = 0; i < frames; ++i) {
         update();
-        drawOnly();
+        if (whole)
+            drawWholeOnly();
+        else
+            drawOnly();
     }
 }
 
-// Instructions of one copy and of one draw, by callgrind; zeros when it cannot be run.
-std::pair<double, double> countInstructions() {
+// Instructions of one copy, one draw and one whole draw, by callgrind; zeros when it cannot be run.
+std::tuple<double, double, double> countInstructions() {
     if (std::getenv("ODEN_BENCH_NO_CALLGRIND") || std::system("valgrind --version >/dev/null 2>&1") != 0)
-        return {0, 0};
+        return {0, 0, 0};
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return {0, 0};
+    if (n <= 0) return {0, 0, 0};
     self[n] = '\0';
     const int frames = 20;
     auto count = [&](const char* fn, const char* mode) {
@@ -123,7 +138,8 @@ std::pair<double, double> countInstructions() {
                 return std::strtod(line.c_str() + line.find(':') + 1, nullptr) / frames;
         return 0.0;
     };
-    return {count("copyFrames", "--copy-only"), count("drawOnly", "--draw-only")};
+    return {count("copyFrames", "--copy-only"), count("drawOnly", "--draw-only"),
+            count("drawWholeOnly", "--draw-whole-only")};
 }
 
 double seconds(void (*f)()) {
@@ -235,7 +251,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--breakdown") == 0) breakdown = true;
         if (std::strcmp(argv[i], "--summary") == 0) summaryOnly = true;
     }
-    if (argc == 3 && (std::strcmp(argv[1], "--copy-only") == 0 || std::strcmp(argv[1], "--draw-only") == 0)) {
+    if (argc == 3 && (std::strcmp(argv[1], "--copy-only") == 0 || std::strcmp(argv[1], "--draw-only") == 0 ||
+                      std::strcmp(argv[1], "--draw-whole-only") == 0)) {
         int frames = std::atoi(argv[2]);
         if (argv[1][2] == 'c') {
             copyFrame();
@@ -243,12 +260,14 @@ int main(int argc, char** argv) {
             return 0;
         }
         boot();
-        drawFrames(frames);
+        drawFrames(frames, std::strcmp(argv[1], "--draw-whole-only") == 0);
         shutDown();
         return 0;
     }
     boot();
     if (breakdown) {
+        // Each picture timed as it lands: none kept to the frame's end, none left out.
+        if (auto* sdl = dynamic_cast<SdlRenderer*>(g_renderer.get())) sdl->setHiddenSkipped(false);
         TimingRenderer timing(g_renderer.get());
         const int frames = 200;
         for (int i = 0; i < frames; ++i) {
@@ -281,10 +300,11 @@ int main(int argc, char** argv) {
     }
 
     // The summary: update, draw and the floor's copy of the same frames, in turn.
-    std::vector<double> up, dr, cp;
+    std::vector<double> up, dr, dw, cp;
     for (int i = 0; i < 601; ++i) {
         up.push_back(seconds(update));
         dr.push_back(seconds(draw));
+        dw.push_back(seconds(drawWholeOnly));
         if (i % 2 == 0) cp.push_back(seconds(copyFrame));
     }
     What w = counted();
@@ -293,12 +313,16 @@ int main(int argc, char** argv) {
     std::printf("update: median %.1f us (%.2f %% of a 16.7 ms frame)\n", median(up) * 1e6,
                 median(up) * 100 / (1.0 / 60));
     std::printf("copy:   median %.1f us (one warm %dx%dx4 frame, the floor)\n", median(cp) * 1e6, W, H);
-    std::printf("draw:   median %.2f ms, %.1f copies\n", median(dr) * 1e3, median(dr) / median(cp));
-    auto [copyIns, drawIns] = countInstructions();
+    std::printf("draw:   median %.2f ms, %.1f copies (the rows that changed since the last frame)\n",
+                median(dr) * 1e3, median(dr) / median(cp));
+    std::printf("whole:  median %.2f ms, %.1f copies (the frame drawn whole)\n", median(dw) * 1e3,
+                median(dw) / median(cp));
+    auto [copyIns, drawIns, wholeIns] = countInstructions();
     shutDown();
     if (copyIns > 0 && drawIns > 0)
-        std::printf("callgrind: copy %.0f, draw %.0f instructions a frame, %.1f copies\n", copyIns, drawIns,
-                    drawIns / copyIns);
+        std::printf(
+            "callgrind: copy %.0f, draw %.0f instructions a frame, %.1f copies; whole %.0f, %.1f copies\n",
+            copyIns, drawIns, drawIns / copyIns, wholeIns, wholeIns / copyIns);
     else
         std::printf("callgrind: no instruction count (valgrind not run)\n");
     return 0;

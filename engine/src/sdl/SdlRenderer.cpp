@@ -17,6 +17,7 @@ namespace engine {
 namespace {
 
 unsigned g_nextRendererId = 1;
+uint64_t g_nextStamp = 1;
 
 enum RowKind : uint8_t { CLEAR, SOLID, MIXED };
 
@@ -41,6 +42,10 @@ struct NativeTexture {
     // A source rectangle's rows in runs of one kind, by rectangle; worked out
     // once per rectangle and picture version.
     std::unordered_map<uint64_t, std::vector<struct RowRun>> runs;
+    // The last frame a kept draw of the picture belongs to.
+    uint64_t keptIn = 0;
+    // Which upload of pixels it holds, unique over every picture.
+    uint64_t stamp = 0;
 
     size_t stride() const { return (size_t(width) + 3) / 4; }
     RowKind kindAt(int x, int y) const {
@@ -171,6 +176,7 @@ void upload(NativeTexture* n, Texture2D* t, bool software, Uint32 format) {
     const std::vector<uint8_t>& rgba = t->getRGBA();
     if (rgba.size() < size_t(w) * size_t(h) * 4) return; // the file is gone; logged when reloaded
     classify(n, rgba);
+    n->stamp = g_nextStamp++;
     n->runs.clear();
     if (software) makeSpans(n);
     if (!software) {
@@ -280,10 +286,21 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
         out->_pictureFormat = SDL_PIXELFORMAT_ABGR8888;
     out->_id = g_nextRendererId++;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    // Whatever happens to the window (a new size, shown again) may leave its
+    // frame without the last frame's pixels.
+    SDL_AddEventWatch(onWindowEvent, out.get());
     return out;
 }
 
+int SDLCALL SdlRenderer::onWindowEvent(void* self, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT || e->type == SDL_RENDER_TARGETS_RESET ||
+        e->type == SDL_RENDER_DEVICE_RESET)
+        static_cast<SdlRenderer*>(self)->_lastValid = false;
+    return 1;
+}
+
 SdlRenderer::~SdlRenderer() {
+    if (_window) SDL_DelEventWatch(onWindowEvent, this);
     *_alive = false;
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_surface) SDL_FreeSurface(_surface);
@@ -329,18 +346,42 @@ void SdlRenderer::updateMapping() {
 }
 
 void SdlRenderer::beginFrame(const Color4B& clear) {
+    if (!_ops.empty()) flushFrame();
     _drawCalls = 0;
     _calls = CallCounts{};
     updateMapping();
     SDL_RenderSetClipRect(_renderer, nullptr);
     _clip = SDL_Rect{0, 0, int(_outW), int(_outH)};
-    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(_renderer);
+    ++_frameNo;
+    _splitFrame = false;
+    _frame = _skipHidden ? frameSurface() : nullptr;
+    _deferring = _frame != nullptr;
+    // The fills are the frame's first draws: kept, what the pictures cover is not filled.
+    // A clear is the whole frame; otherwise `r` alone.
+    auto fill = [&](const SDL_Rect& r, Uint8 red, Uint8 g, Uint8 b, bool clearAll) {
+        if (!_deferring) {
+            SDL_SetRenderDrawColor(_renderer, red, g, b, 255);
+            if (clearAll) {
+                SDL_RenderClear(_renderer);
+                return;
+            }
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(_renderer, &r);
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+            return;
+        }
+        Op op;
+        op.kind = Op::FILL;
+        SDL_Rect whole{0, 0, _frame->w, _frame->h};
+        if (!SDL_IntersectRect(&r, &whole, &op.out)) return;
+        op.value = SDL_MapRGBA(_frame->format, red, g, b, 255);
+        emit(op);
+    };
+    fill(_clip, 0, 0, 0, true);
 
     GLView* view = Director::getInstance()->getOpenGLView();
     if (!view) {
-        SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, 255);
-        SDL_RenderClear(_renderer);
+        fill(_clip, clear.r, clear.g, clear.b, true);
         return;
     }
     // The letterbox viewport in pixels; drawing is clipped to it.
@@ -350,10 +391,7 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     // the frame covers, where a picture running past the design's edge would show.
     int x0 = int(std::lround(p0.x)), y0 = int(std::lround(p0.y));
     SDL_Rect clip{x0, y0, int(std::lround(p1.x)) - x0, int(std::lround(p1.y)) - y0};
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, 255);
-    SDL_RenderFillRect(_renderer, &clip);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    fill(clip, clear.r, clear.g, clear.b, false);
     SDL_RenderSetClipRect(_renderer, &clip);
     SDL_Rect whole = _clip;
     SDL_IntersectRect(&clip, &whole, &_clip);
@@ -370,57 +408,337 @@ SDL_Surface* SdlRenderer::frameSurface() {
     return s;
 }
 
-bool SdlRenderer::blitDirect(const void* native, const SDL_Rect& s, const SDL_Rect& want,
+bool SdlRenderer::blitDirect(Texture2D* picture, const void* native, const SDL_Rect& s, const SDL_Rect& want,
                              const Color4B& tint) {
     const auto* n = static_cast<const NativeTexture*>(native);
     if (!n || !n->pixels) return false;
-    SDL_Surface* frame = frameSurface();
+    SDL_Surface* frame = _deferring ? _frame : frameSurface();
     if (!frame) return false;
-    // Queued SDL drawing lands first.
-    SDL_Rect out;
-    if (!SDL_IntersectRect(&want, &_clip, &out)) return true;
+    Op op;
+    op.kind = Op::DIRECT;
+    op.picture = picture;
+    op.native = native;
+    op.src = s;
+    op.dst = want;
+    op.tint = tint;
+    if (!SDL_IntersectRect(&want, &_clip, &op.out)) return true;
+    // SDL's clipping of a scaled picture is its own, so a clipped one stays with it.
+    if ((want.w != s.w || want.h != s.h) && !SDL_RectEquals(&want, &op.out)) return false;
+    if (want.w == s.w && want.h == s.h && n->rowStart.size() != size_t(n->height) + 1) return false;
+    emit(op);
+    return true;
+}
+
+namespace {
+
+// [lo, hi) without [c0, c1): at most two pieces, handed to `f`.
+template <class F> void uncovered(int lo, int hi, int c0, int c1, F&& f) {
+    if (c0 >= c1 || c1 <= lo || c0 >= hi) {
+        if (lo < hi) f(lo, hi);
+        return;
+    }
+    if (lo < c0) f(lo, c0);
+    if (c1 < hi) f(c1, hi);
+}
+
+} // namespace
+
+void SdlRenderer::runDirect(const Op& op, const Cover* cover) {
+    const auto* n = static_cast<const NativeTexture*>(op.native);
+    SDL_Surface* frame = _deferring ? _frame : frameSurface();
+    if (!n || !n->pixels || !frame) return;
+    const SDL_Rect &s = op.src, &want = op.dst, &out = op.out;
     // The blends take the tint in the pictures' channel order.
+    const Color4B& tint = op.tint;
     const bool bgr = _pictureFormat == SDL_PIXELFORMAT_ABGR8888;
     const blend::Tint t{bgr ? tint.b : tint.r, tint.g, bgr ? tint.r : tint.b, tint.a};
     auto* base = static_cast<uint8_t*>(frame->pixels);
+    // Queued SDL drawing lands first.
+    SDL_RenderFlush(_renderer);
     if (want.w != s.w || want.h != s.h) {
-        // Scaled, nearest pixel, in 16.16 steps from the middle of the first
-        // as SDL steps; SDL's clipping of a scaled picture is its own, so a
-        // clipped one stays with it.
-        if (!SDL_RectEquals(&want, &out)) return false;
-        SDL_RenderFlush(_renderer);
+        // Scaled, nearest pixel, in 16.16 steps from the middle of the first as SDL steps.
         uint32_t stepX = (uint32_t(s.w) << 16) / uint32_t(want.w),
                  stepY = (uint32_t(s.h) << 16) / uint32_t(want.h);
         uint32_t sy = stepY / 2;
         for (int y = 0; y < want.h; ++y, sy += stepY) {
+            if (!redraw(want.y + y)) continue;
             const uint32_t* from = n->pixels + size_t(s.y + int(sy >> 16)) * size_t(n->pitch) + size_t(s.x);
             auto* to = reinterpret_cast<uint32_t*>(base + size_t(want.y + y) * size_t(frame->pitch)) + want.x;
-            blend::tintedScaled(to, from, want.w, stepX / 2, stepX, t);
+            const Cover c = cover ? cover[y] : Cover{0, 0};
+            uncovered(want.x, want.x + want.w, c.x0, c.x1, [&](int a, int b) {
+                uint32_t i = uint32_t(a - want.x);
+                blend::tintedScaled(to + i, from, b - a, stepX / 2 + i * stepX, stepX, t);
+            });
         }
-        return true;
+        return;
     }
-    // Queued SDL drawing lands first.
-    SDL_RenderFlush(_renderer);
     const int dx = want.x, dy = want.y, ox = out.x - dx, oy = out.y - dy;
     const bool untinted = tint.a == 255 && tint.r == 255 && tint.g == 255 && tint.b == 255;
-    if (n->rowStart.size() != size_t(n->height) + 1) return false;
-    const int x0 = s.x + ox, x1 = x0 + out.w;
+    // Source column x lands on frame column x + off.
+    const int off = dx - s.x, x0 = s.x + ox, x1 = x0 + out.w;
     for (int y = oy; y < oy + out.h; ++y) {
+        if (!redraw(dy + y)) continue;
         const uint32_t* from = n->pixels + size_t(s.y + y) * size_t(n->pitch);
-        auto* to = reinterpret_cast<uint32_t*>(base + size_t(dy + y) * size_t(frame->pitch)) + (dx - s.x);
-        for (uint32_t i = n->rowStart[size_t(s.y + y)]; i < n->rowStart[size_t(s.y + y) + 1]; ++i) {
-            const Span& sp = n->spans[i];
-            int a = std::max(int(sp.x0), x0), b = std::min(int(sp.x1), x1);
-            if (a >= b || sp.kind == CLEAR) continue;
-            if (!untinted)
-                blend::tinted(to + a, from + a, b - a, t);
-            else if (sp.kind == SOLID)
-                std::memcpy(to + a, from + a, size_t(b - a) * 4);
-            else
-                blend::over(to + a, from + a, b - a);
+        auto* to = reinterpret_cast<uint32_t*>(base + size_t(dy + y) * size_t(frame->pitch)) + off;
+        const Cover c = cover ? cover[y - oy] : Cover{0, 0};
+        uncovered(x0, x1, c.x0 - off, c.x1 - off, [&](int lo, int hi) {
+            for (uint32_t i = n->rowStart[size_t(s.y + y)]; i < n->rowStart[size_t(s.y + y) + 1]; ++i) {
+                const Span& sp = n->spans[i];
+                int a = std::max(int(sp.x0), lo), b = std::min(int(sp.x1), hi);
+                if (a >= b || sp.kind == CLEAR) continue;
+                if (!untinted)
+                    blend::tinted(to + a, from + a, b - a, t);
+                else if (sp.kind == SOLID)
+                    std::memcpy(to + a, from + a, size_t(b - a) * 4);
+                else
+                    blend::over(to + a, from + a, b - a);
+            }
+        });
+    }
+}
+
+void SdlRenderer::emit(Op& op) {
+    if (!_deferring) {
+        run(op, nullptr);
+        return;
+    }
+    if (op.picture) op.picture->retain();
+    if (op.native) {
+        auto* n = static_cast<NativeTexture*>(const_cast<void*>(op.native));
+        n->keptIn = _frameNo;
+        op.stamp = n->stamp;
+    }
+    _ops.push_back(op);
+}
+
+void SdlRenderer::run(const Op& op, const Cover* cover) {
+    auto mods = [&](SDL_Texture* tex, const Color4B& c) {
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        SDL_SetTextureBlendMode(tex, op.blend);
+    };
+    switch (op.kind) {
+    case Op::FILL: {
+        SDL_RenderFlush(_renderer);
+        const SDL_Rect& r = op.out;
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            if (!redraw(y)) continue;
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(_frame->pixels) +
+                                                    size_t(y) * size_t(_frame->pitch));
+            const Cover c = cover ? cover[y - r.y] : Cover{0, 0};
+            uncovered(r.x, r.x + r.w, c.x0, c.x1,
+                      [&](int a, int b) { std::fill(row + a, row + b, op.value); });
+        }
+        break;
+    }
+    case Op::DIRECT:
+        runDirect(op, cover);
+        break;
+    case Op::COPY:
+        mods(op.texture, op.tint);
+        SDL_RenderCopyF(_renderer, op.texture, &op.src, &op.to);
+        break;
+    case Op::COPY_EX:
+        mods(op.texture, op.tint);
+        SDL_RenderCopyExF(_renderer, op.texture, &op.src, &op.to, op.angle, nullptr,
+                          SDL_RendererFlip(op.flip));
+        break;
+    case Op::GEOMETRY: {
+        const std::vector<SDL_Vertex>& v = _deferring ? _opVertices : _vertices;
+        const std::vector<int>& ix = _deferring ? _opIndices : _indices;
+        if (op.texture) mods(op.texture, Color4B(255, 255, 255, 255));
+        SDL_RenderGeometry(_renderer, op.texture, v.data() + op.vertex, op.vertices, ix.data() + op.index,
+                           op.indices);
+        break;
+    }
+    case Op::FILL_RECT:
+        SDL_SetRenderDrawColor(_renderer, op.tint.r, op.tint.g, op.tint.b, op.tint.a);
+        SDL_RenderFillRectF(_renderer, &op.to);
+        break;
+    }
+}
+
+void SdlRenderer::addCover(int y, int x0, int x1) {
+    Cover& c = _rowCover[size_t(y)];
+    if (c.x0 >= c.x1 || x1 < c.x0 || x0 > c.x1) {
+        // Apart from what is covered: the longer of the two stays.
+        if (x1 - x0 > c.x1 - c.x0) c = Cover{x0, x1};
+        return;
+    }
+    c = Cover{std::min(c.x0, x0), std::max(c.x1, x1)};
+}
+
+namespace {
+
+bool operator==(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+bool operator==(const SDL_FRect& a, const SDL_FRect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+bool sameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y && a.color.r == b.color.r &&
+           a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a &&
+           a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y;
+}
+
+} // namespace
+
+bool SdlRenderer::sameFrame() const {
+    return _lastValid && _frame == _lastFrame.surface && _frame->pixels == _lastFrame.pixels &&
+           _frame->w == _lastFrame.w && _frame->h == _lastFrame.h && _frame->pitch == _lastFrame.pitch &&
+           _clip == _lastFrame.clip;
+}
+
+bool SdlRenderer::sameOp(const Op& a, const Op& b) const {
+    // The pictures by the pixels they held: one gone and another made in its place differs.
+    if (a.kind != b.kind || a.stamp != b.stamp || a.texture != b.texture || !(a.src == b.src) ||
+        !(a.dst == b.dst) || !(a.out == b.out) || !(a.to == b.to) || !(a.tint == b.tint) ||
+        a.blend != b.blend || a.angle != b.angle || a.flip != b.flip || a.value != b.value ||
+        a.vertices != b.vertices || a.indices != b.indices || a.row0 != b.row0 || a.row1 != b.row1)
+        return false;
+    return a.kind != Op::GEOMETRY ||
+           (std::equal(_opVertices.begin() + a.vertex, _opVertices.begin() + a.vertex + a.vertices,
+                       _lastVertices.begin() + b.vertex, sameVertex) &&
+            std::equal(_opIndices.begin() + a.index, _opIndices.begin() + a.index + a.indices,
+                       _lastIndices.begin() + b.index));
+}
+
+void SdlRenderer::flushFrame() {
+    // From the last draw back: what each leaves to the draws after it, then what it
+    // covers itself. A pixel that a later draw copies from a solid one of its
+    // picture comes out as that pixel whatever lay under it, so a draw whose
+    // every pixel is covered so is left out, and adds nothing to the cover.
+    _rowCover.assign(size_t(_frame ? _frame->h : 0), Cover{0, 0});
+    _covered.clear();
+    auto covered = [&](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y < y1 && x0 < x1; ++y)
+            if (_rowCover[size_t(y)].x0 > x0 || _rowCover[size_t(y)].x1 < x1) return false;
+        return true;
+    };
+    for (size_t k = _ops.size(); k-- > 0;) {
+        Op& op = _ops[k];
+        const SDL_Rect& r = op.out;
+        if (op.kind == Op::FILL || op.kind == Op::DIRECT) {
+            op.row0 = r.y, op.row1 = r.y + r.h;
+            op.hidden = covered(r.x, r.x + r.w, r.y, r.y + r.h);
+            if (op.hidden) continue;
+            op.cover = _covered.size();
+            _covered.insert(_covered.end(), _rowCover.begin() + r.y, _rowCover.begin() + r.y + r.h);
+            if (op.kind == Op::FILL) {
+                for (int y = r.y; y < r.y + r.h; ++y)
+                    addCover(y, r.x, r.x + r.w);
+                continue;
+            }
+            const auto* n = static_cast<const NativeTexture*>(op.native);
+            const Color4B& t = op.tint;
+            if (op.dst.w != op.src.w || op.dst.h != op.src.h || t.a != 255 || t.r != 255 || t.g != 255 ||
+                t.b != 255 || !n || !n->pixels)
+                continue;
+            const int off = op.dst.x - op.src.x, x0 = r.x - off, x1 = x0 + r.w;
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                const int sy = op.src.y + y - op.dst.y;
+                for (uint32_t i = n->rowStart[size_t(sy)]; i < n->rowStart[size_t(sy) + 1]; ++i) {
+                    const Span& sp = n->spans[i];
+                    int a = std::max(int(sp.x0), x0), b = std::min(int(sp.x1), x1);
+                    if (a < b && sp.kind == SOLID) addCover(y, a + off, b + off);
+                }
+            }
+            continue;
+        }
+        // SDL's draws: left out when every pixel they may touch is covered.
+        op.row0 = std::min(std::max(int(std::floor(op.y0)) - 1, _clip.y), _clip.y + _clip.h);
+        op.row1 = std::max(std::min(int(std::ceil(op.y1)) + 1, _clip.y + _clip.h), op.row0);
+        op.hidden = covered(std::max(int(std::floor(op.x0)) - 1, _clip.x),
+                            std::min(int(std::ceil(op.x1)) + 1, _clip.x + _clip.w), op.row0, op.row1);
+    }
+    // The whole frame kept over the last one's pixels: only the rows where what
+    // shows differs from the last frame are drawn. The shown draws are matched
+    // in order against the last frame's; a row none unmatched touches has the
+    // same draws as before and comes out the same. SDL draws a draw of its own
+    // whole, so the rows of one drawn at all are all drawn.
+    const bool whole = _frameEnds && !_splitFrame;
+    const int rows = _frame ? _frame->h : 0;
+    _damaged.assign(size_t(rows), whole && sameFrame() ? 0 : 1);
+    auto damage = [&](const Op& op) {
+        std::fill(_damaged.begin() + op.row0, _damaged.begin() + op.row1, uint8_t(1));
+    };
+    if (whole && sameFrame()) {
+        size_t j = 0;
+        for (const Op& op : _ops) {
+            if (op.hidden) continue;
+            // Within a few draws: the ones in between have gone.
+            size_t k = j;
+            while (k < _lastOps.size() && k < j + 16 && !sameOp(op, _lastOps[k]))
+                ++k;
+            if (k < _lastOps.size() && k < j + 16) {
+                for (; j < k; ++j)
+                    damage(_lastOps[j]);
+                ++j;
+            } else {
+                damage(op);
+            }
+        }
+        for (; j < _lastOps.size(); ++j)
+            damage(_lastOps[j]);
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const Op& op : _ops) {
+                if (op.hidden || op.kind == Op::FILL || op.kind == Op::DIRECT) continue;
+                auto b = _damaged.begin() + op.row0, e = _damaged.begin() + op.row1;
+                if (std::find(b, e, 1) != e && std::find(b, e, 0) != e) {
+                    std::fill(b, e, uint8_t(1));
+                    grew = true;
+                }
+            }
         }
     }
-    return true;
+    const bool same = std::find(_damaged.begin(), _damaged.end(), 1) == _damaged.end();
+    for (const Op& op : _ops) {
+        if (op.hidden) {
+            ++_calls.hidden;
+            continue;
+        }
+        if (op.kind == Op::FILL || op.kind == Op::DIRECT)
+            run(op, _covered.data() + op.cover);
+        else if (std::find(_damaged.begin() + op.row0, _damaged.begin() + op.row1, 1) !=
+                 _damaged.begin() + op.row1)
+            run(op, nullptr);
+    }
+    _calls.rows += size_t(std::count(_damaged.begin(), _damaged.end(), 1));
+    _damaged.clear();
+    if (same) ++_calls.unchanged;
+    for (Op& op : _ops)
+        if (op.picture) op.picture->release(), op.picture = nullptr;
+    _lastValid = whole;
+    if (!_frameEnds) _splitFrame = true;
+    if (whole) {
+        _lastFrame = LastFrame{_frame,
+                               _frame ? _frame->pixels : nullptr,
+                               _frame ? _frame->w : 0,
+                               _frame ? _frame->h : 0,
+                               _frame ? _frame->pitch : 0,
+                               _clip};
+        // What shows: the draws not left out, their polygons' points with them.
+        _lastOps.clear();
+        _lastVertices.clear();
+        _lastIndices.clear();
+        for (Op op : _ops) {
+            if (op.hidden) continue;
+            if (op.kind == Op::GEOMETRY) {
+                _lastVertices.insert(_lastVertices.end(), _opVertices.begin() + op.vertex,
+                                     _opVertices.begin() + op.vertex + op.vertices);
+                _lastIndices.insert(_lastIndices.end(), _opIndices.begin() + op.index,
+                                    _opIndices.begin() + op.index + op.indices);
+                op.vertex = int(_lastVertices.size()) - op.vertices;
+                op.index = int(_lastIndices.size()) - op.indices;
+            }
+            _lastOps.push_back(op);
+        }
+    }
+    _ops.clear();
+    _opVertices.clear();
+    _opIndices.clear();
 }
 
 SDL_Texture* SdlRenderer::textureFor(Texture2D* t) {
@@ -428,6 +746,8 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* t) {
     if (w <= 0 || h <= 0) return nullptr;
     auto* n = static_cast<NativeTexture*>(t->getNativeHandle());
     if (n && n->renderer == _id && t->getNativeVersion() == t->getVersion()) return n->texture;
+    // The frame's kept draws of the picture show it as it was: they land before it changes.
+    if (n && n->renderer == _id && n->keptIn == _frameNo && !_ops.empty()) flushFrame();
     if (n && n->renderer == _id && n->width == w && n->height == h) {
         // Same size: refresh the pixels in place.
         upload(n, t, _software, _pictureFormat);
@@ -442,7 +762,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* t) {
         return nullptr;
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    auto* made = new NativeTexture{tex, _id, _alive, w, h, {}, nullptr, 0, {}, {}, {}};
+    auto* made = new NativeTexture{tex, _id, _alive, w, h, {}, nullptr, 0, {}, {}, {}, 0, 0};
     upload(made, t, _software, _pictureFormat);
     t->setNativeHandle(made, deleteNative, t->getVersion());
     return tex;
@@ -454,8 +774,20 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
     SDL_Texture* tex = textureFor(texture);
     if (!tex) return;
     ++_drawCalls;
-    SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(tex, tint.a);
+    // SDL's draws of the picture, its modulation and blend mode set when each runs.
+    auto copy = [&](Op::Kind kind, const SDL_Rect& from, const SDL_FRect& to, SDL_BlendMode mode) {
+        Op op;
+        op.kind = kind;
+        op.picture = texture;
+        op.native = texture->getNativeHandle();
+        op.texture = tex;
+        op.src = from;
+        op.to = to;
+        op.tint = tint;
+        op.blend = mode;
+        op.x0 = to.x, op.y0 = to.y, op.x1 = to.x + to.w, op.y1 = to.y + to.h;
+        return op;
+    };
 
     // local -> pixels; the local x axis goes to (a, b), the local y axis (up) to (c, d).
     AffineTransform f = _toPixels.concat(toWorld);
@@ -484,7 +816,8 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
         bool inside = s.x >= 0 && s.y >= 0 && s.w > 0 && s.h > 0 && s.x + s.w <= native->width &&
                       s.y + s.h <= native->height;
         SDL_Rect want{int(d.x), int(d.y), int(d.w), int(d.h)};
-        if (!flipX && !flipY && inside && want.w > 0 && want.h > 0 && blitDirect(native, s, want, tint)) {
+        if (!flipX && !flipY && inside && want.w > 0 && want.h > 0 &&
+            blitDirect(texture, native, s, want, tint)) {
             ++_calls.direct;
             return;
         }
@@ -494,24 +827,24 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
         if (untinted && !flipX && !flipY && runs.size() > 1 && d.w == float(s.w) && d.h == float(s.h)) {
             for (const RowRun& run : runs) {
                 if (run.kind == CLEAR) continue;
-                SDL_SetTextureBlendMode(tex, run.kind == SOLID ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 SDL_Rect bs{s.x, s.y + run.begin, s.w, run.end - run.begin};
                 SDL_FRect bd{d.x, d.y + float(run.begin), d.w, float(run.end - run.begin)};
                 ++_calls.copy;
-                SDL_RenderCopyF(_renderer, tex, &bs, &bd);
+                Op op = copy(Op::COPY, bs, bd, run.kind == SOLID ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                emit(op);
             }
             return;
         }
         bool plain = untinted && runs.size() == 1 && runs[0].kind == SOLID;
-        SDL_SetTextureBlendMode(tex, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        Op op = copy(!flipX && !flipY ? Op::COPY : Op::COPY_EX, s, d,
+                     plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         if (!flipX && !flipY) {
             ++_calls.copy;
-            SDL_RenderCopyF(_renderer, tex, &s, &d);
         } else {
             ++_calls.copyEx;
-            int fl = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-            SDL_RenderCopyExF(_renderer, tex, &s, &d, 0, nullptr, SDL_RendererFlip(fl));
+            op.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
         }
+        emit(op);
         return;
     }
 
@@ -521,7 +854,6 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
         Box b = boxOf(c, 4);
         if (b.x0 >= _outW || b.y0 >= _outH || b.x1 <= 0 || b.y1 <= 0) return;
     }
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     float sx = std::sqrt(f.a * f.a + f.b * f.b), sy = std::sqrt(f.c * f.c + f.d * f.d);
     float det = f.a * f.d - f.b * f.c;
     bool orthogonal = std::fabs(f.a * f.c + f.b * f.d) <= 1e-3f * sx * sy;
@@ -537,9 +869,14 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
         double angle = std::atan2(double(ry), double(rx)) * 180.0 / M_PI;
         float dw = sx * w, dh = sy * h;
         SDL_FRect d = snapped(centre.x - dw / 2, centre.y - dh / 2, dw, dh);
-        int fl = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+        Op op = copy(Op::COPY_EX, s, d, SDL_BLENDMODE_BLEND);
+        op.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+        op.angle = angle;
+        // Turned about its centre: within half its diagonal of it.
+        float r = std::sqrt(d.w * d.w + d.h * d.h) / 2 + 2;
+        op.x0 = centre.x - r, op.x1 = centre.x + r, op.y0 = centre.y - r, op.y1 = centre.y + r;
         ++_calls.copyEx;
-        SDL_RenderCopyExF(_renderer, tex, &s, &d, angle, nullptr, SDL_RendererFlip(fl));
+        emit(op);
         return;
     }
 
@@ -550,17 +887,40 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
     if (flipX) std::swap(u0, u1);
     if (flipY) std::swap(v0, v1);
     SDL_Color c{tint.r, tint.g, tint.b, tint.a};
-    // The texture's own modulation would apply twice.
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex, 255);
     auto vtx = [&](float lx, float ly, float u, float v) {
         Vec2 p = f.apply(Vec2(lx, ly));
         return SDL_Vertex{SDL_FPoint{p.x, p.y}, c, SDL_FPoint{u, v}};
     };
-    SDL_Vertex v[4] = {vtx(0, h, u0, v0), vtx(w, h, u1, v0), vtx(w, 0, u1, v1), vtx(0, 0, u0, v1)};
-    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    // The texture's own modulation would apply twice: it runs with none.
+    _vertices = {vtx(0, h, u0, v0), vtx(w, h, u1, v0), vtx(w, 0, u1, v1), vtx(0, 0, u0, v1)};
+    _indices = {0, 1, 2, 0, 2, 3};
+    geometry(texture, tex);
+}
+
+void SdlRenderer::geometry(Texture2D* picture, SDL_Texture* tex) {
+    Op op;
+    op.kind = Op::GEOMETRY;
+    op.picture = picture;
+    op.native = picture ? picture->getNativeHandle() : nullptr;
+    op.texture = tex;
+    op.vertices = int(_vertices.size());
+    op.indices = int(_indices.size());
+    if (_deferring) {
+        op.vertex = int(_opVertices.size());
+        op.index = int(_opIndices.size());
+        _opVertices.insert(_opVertices.end(), _vertices.begin(), _vertices.end());
+        _opIndices.insert(_opIndices.end(), _indices.begin(), _indices.end());
+    }
+    if (!_vertices.empty()) {
+        op.x0 = op.x1 = _vertices[0].position.x;
+        op.y0 = op.y1 = _vertices[0].position.y;
+        for (const SDL_Vertex& v : _vertices) {
+            op.x0 = std::min(op.x0, v.position.x), op.x1 = std::max(op.x1, v.position.x);
+            op.y0 = std::min(op.y0, v.position.y), op.y1 = std::max(op.y1, v.position.y);
+        }
+    }
     ++_calls.geometry;
-    SDL_RenderGeometry(_renderer, tex, v, 4, idx, 6);
+    emit(op);
 }
 
 void SdlRenderer::fillTriangles(const std::vector<Vec2>& px, const std::vector<int>& indices,
@@ -570,9 +930,8 @@ void SdlRenderer::fillTriangles(const std::vector<Vec2>& px, const std::vector<i
     _vertices.resize(px.size());
     for (size_t i = 0; i < px.size(); ++i)
         _vertices[i] = SDL_Vertex{SDL_FPoint{px[i].x, px[i].y}, c, {0, 0}};
-    ++_calls.geometry;
-    SDL_RenderGeometry(_renderer, nullptr, _vertices.data(), int(_vertices.size()), indices.data(),
-                       int(indices.size()));
+    if (&indices != &_indices) _indices = indices;
+    geometry(nullptr, nullptr);
 }
 
 void SdlRenderer::drawPolygon(const std::vector<Vec2>& points, const Color4F& fill, float borderWidth,
@@ -597,10 +956,13 @@ void SdlRenderer::drawPolygon(const std::vector<Vec2>& points, const Color4F& fi
         if (rect) {
             Box b = boxOf(_px.data(), _px.size());
             SDL_Color c = toSdl(fill);
-            SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-            SDL_FRect r = edges(b.x0, b.y0, b.x1, b.y1);
+            Op op;
+            op.kind = Op::FILL_RECT;
+            op.tint = Color4B(c.r, c.g, c.b, c.a);
+            op.to = edges(b.x0, b.y0, b.x1, b.y1);
+            op.x0 = op.to.x, op.y0 = op.to.y, op.x1 = op.to.x + op.to.w, op.y1 = op.to.y + op.to.h;
             ++_calls.fillRect;
-            SDL_RenderFillRectF(_renderer, &r);
+            emit(op);
         } else {
             triangulatePolygon(_px, _indices);
             fillTriangles(_px, _indices, fill);
@@ -631,12 +993,18 @@ void SdlRenderer::drawPolygon(const std::vector<Vec2>& points, const Color4F& fi
 
 void SdlRenderer::endFrame() {
     Renderer::endFrame();
+    _frameEnds = true;
+    if (_deferring) flushFrame();
+    _frameEnds = false;
+    if (!_deferring) _lastValid = false;
+    _deferring = false;
     if (_window) SDL_RenderPresent(_renderer);
 }
 
 bool SdlRenderer::readPixels(int x, int y, int width, int height, std::vector<uint8_t>& rgba) {
     int ow = pixelWidth(), oh = pixelHeight();
     if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > ow || y + height > oh) return false;
+    if (!_ops.empty()) flushFrame();
     rgba.resize(size_t(width) * size_t(height) * 4);
     SDL_Rect r{x, oh - y - height, width, height};
     // Read-back ignores the clip, so the letterbox clip stays for later drawing.
