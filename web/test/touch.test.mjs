@@ -56,7 +56,20 @@ async function tapUntil(page, x, y, ok, what) {
     await tap(page, x, y);
     await new Promise((r) => setTimeout(r, 150));
   }
-  throw new Error('no tap took: ' + what + '\n' + page.log.slice(-20).join('\n'));
+  throw new Error('no tap took: ' + what + '\n' + JSON.stringify(await state(page)) + '\n' + page.log.slice(-20).join('\n'));
+}
+
+// The stocking button; a notice that comes up meanwhile (a guest seated by the
+// absence finishing his fade) is closed first, as a player would.
+async function openStocking(page, what) {
+  for (let i = 0; i < 400; ++i) {
+    const s = await state(page);
+    if (s.currentMenu === 1) return s;
+    if (s.windowShown) await tap(page, 0, -352);
+    else await tap(page, -216, -366);
+    await new Promise((r) => setTimeout(r, 150));
+  }
+  throw new Error('no tap took: ' + what + '\n' + JSON.stringify(await state(page)) + '\n' + page.log.slice(-20).join('\n'));
 }
 
 // A screenshot once the screen has settled (drawn, and a fade over: two in a
@@ -141,7 +154,7 @@ test('by touch: help, a balloon, a bill, a menu and Back; the save across a relo
     s = await tapUntil(page, 0, -352, (st) => st.uiState === 0 && !st.windowShown, 'notices closed');
 
     // The stocking menu, closed with the browser's own Back, which stays on the page.
-    s = await tapUntil(page, -216, -366, (st) => st.currentMenu === 1, 'the stocking menu');
+    s = await openStocking(page, 'the stocking menu');
     await new Promise((r) => setTimeout(r, 800));
     const menu = await shot(page, 'menu.png');
     const url = page.url();
@@ -184,7 +197,7 @@ test('by touch: help, a balloon, a bill, a menu and Back; the save across a relo
     assert.equal(srv.sent.length, sentBefore, 'nothing came from the server');
     assert.equal(s.money, kept.money, 'offline, the same save');
     s = await tapUntil(page, 0, -352, (st) => st.uiState === 0 && !st.windowShown, 'notices closed offline');
-    s = await tapUntil(page, -216, -366, (st) => st.currentMenu === 1, 'the stocking menu offline');
+    s = await openStocking(page, 'the stocking menu offline');
     await page.goBack();
     await waitState(page, (st) => st.currentMenu === 0, 'the menu closed offline');
 
