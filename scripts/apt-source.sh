@@ -4,7 +4,8 @@
 #   apt_source_version DEV     source version of the installed package DEV
 #   apt_source STATE DIR SRC=VERSION...
 #                              apt-get source of each package into DIR, with
-#                              apt's lists and downloads kept under STATE
+#                              apt's lists and downloads kept under STATE;
+#                              fails when one of them can't be had
 #
 # apt-get source with a configuration of our own: the machine's package
 # sources as source lines, lists in STATE, the machine's apt untouched.
@@ -36,7 +37,7 @@ EOF
     apt-get update -qq
     mkdir -p "$dir"
     for s in "$@"; do
-      (cd "$dir" && apt-get source -qq "$s" >/dev/null)
+      (cd "$dir" && apt-get source -qq "$s" >/dev/null) || exit 1
     done
   )
 }

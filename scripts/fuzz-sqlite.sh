@@ -40,7 +40,7 @@ rm -rf "$out" "$work"
 mkdir -p "$work"
 echo "fuzz-sqlite: fetching sqlite3 $version" >&2
 apt_source "$cache_root/apt" "$work" "sqlite3=$version" >"$work/fetch.log" 2>&1 ||
-  { tail -n 5 "$work/fetch.log" >&2; fail "apt-get source sqlite3=$version failed (a deb-src line for the machine's sources is made under $cache_root/apt)"; }
+  fail "apt-get source sqlite3=$version failed: $(tail -n 1 "$work/fetch.log") (apt's state: $cache_root/apt)"
 src=$(ls -d "$work"/sqlite3-*/ 2>/dev/null | head -n1)
 [ -f "$src/debian/rules" ] || fail "sqlite3 $version unpacked without debian/rules"
 
@@ -53,15 +53,36 @@ mkdir -p "$work/build"
 (cd "$work/build" &&
   "$src/configure" --enable-threadsafe --enable-load-extension --enable-json --enable-fts4 --enable-fts5 &&
   make -j "$jobs" sqlite3.c) >"$work/build.log" 2>&1 ||
-  { tail -n 10 "$work/build.log" >&2; fail "the amalgamation's build failed (all of it in $work/build.log)"; }
+  fail "the amalgamation's build failed: $(tail -n 1 "$work/build.log") (all of it in $work/build.log)"
 # What the library's own compile line adds: the configure results
 # (sqlite_cfg.h: fdatasync, usleep, ...), threads and the optional features.
 sed -n 's/^OPT_FEATURE_FLAGS *= *//p' "$work/build/Makefile" | tr -s ' ' '\n' | sed '/^$/d' >>"$work/defines.txt"
 printf '%s\n' -DSQLITE_THREADSAFE=1 -D_HAVE_SQLITE_CONFIG_H -DNDEBUG >>"$work/defines.txt"
 
+sort -u "$work/defines.txt" | sed 's/^-D//' >"$work/defines.sorted"
+
+# The same options as the system's library, as each reports them.
+cat >"$work/options.c" <<'C'
+#include <sqlite3.h>
+#include <stdio.h>
+int main(void) {
+    for (int i = 0; sqlite3_compileoption_get(i); i++) puts(sqlite3_compileoption_get(i));
+    return 0;
+}
+C
+# shellcheck disable=SC2046
+cc -O0 -fno-strict-aliasing -I"$work/build" $(sed 's/^/-D/' "$work/defines.sorted") "$work/options.c" \
+  "$work/build/sqlite3.c" -o "$work/options-ours" -lpthread -ldl -lm >>"$work/build.log" 2>&1 &&
+  cc "$work/options.c" -o "$work/options-system" -lsqlite3 >>"$work/build.log" 2>&1 ||
+  fail "the options check did not build (all of it in $work/build.log)"
+if ! diff <("$work/options-system" | grep -v '^COMPILER=') <("$work/options-ours" | grep -v '^COMPILER=') >"$work/options.diff"; then
+  cat "$work/options.diff" >&2
+  fail "the amalgamation's options differ from the system libsqlite3's (above: < system, > ours)"
+fi
+
 mkdir -p "$out"
 cp "$work/build/sqlite3.c" "$work/build/sqlite3.h" "$work/build/sqlite_cfg.h" "$out/"
-sort -u "$work/defines.txt" | sed 's/^-D//' >"$out/defines.txt"
+cp "$work/defines.sorted" "$out/defines.txt"
 rm -rf "$work"
 touch "$out/.complete"
 echo "fuzz-sqlite: sqlite3 $version ready in $((SECONDS - t0)) s in $out" >&2
