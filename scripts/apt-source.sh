@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that build Debian's library sources themselves
 # (web.sh, fuzz-sqlite.sh); needs bash.
 #
