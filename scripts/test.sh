@@ -41,9 +41,12 @@ phase "asan tests" run_tests asan
 # The fuzz targets need clang's libFuzzer. Each runs for a minute from the
 # committed seeds; what it finds lands in build-fuzz, never in the seeds.
 fuzz_dir="$root/build-fuzz"
+# Their SQLite is Debian's source built into them (cached in ~/.cache/oden-fuzz).
 fuzz_build() {
+  local sqlite
+  sqlite=$(ODEN_JOBS="$jobs" "$root/scripts/fuzz-sqlite.sh") || return 1
   CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DODEN_FUZZ=ON -DODEN_SANITIZE=ON -DODEN_BENCH=OFF -DODEN_WERROR=ON >/dev/null &&
+    -DODEN_FUZZ=ON -DODEN_SANITIZE=ON -DODEN_BENCH=OFF -DODEN_WERROR=ON -DODEN_FUZZ_SQLITE="$sqlite" >/dev/null &&
     cmake --build "$fuzz_dir" -j "$jobs" --target fuzz-record fuzz-store
 }
 fuzz_run() {

@@ -17,6 +17,8 @@ out="$root/build-web"
 cache_root=${ODEN_WEB_CACHE:-$HOME/.cache/oden-web}
 
 log() { echo "web: $*"; }
+# shellcheck source=scripts/apt-source.sh
+. "$root/scripts/apt-source.sh"
 
 # ---- packages -------------------------------------------------------------
 # Kept out of setup.sh: emscripten and chromium are large, and only this needs them.
@@ -63,8 +65,7 @@ source_version() {
     freetype) dev=libfreetype-dev ;;
     sqlite3) dev=libsqlite3-dev ;;
   esac
-  # One line per architecture where others are installed too.
-  dpkg-query -W -f='${source:Version}\n' "$dev" | head -n1
+  apt_source_version "$dev"
 }
 
 deps_key() {
@@ -75,33 +76,10 @@ deps_key() {
   echo "$k" | sha256sum | cut -c1-16
 }
 
-# apt-get source with a configuration of our own: the machine's package
-# sources as source lines, lists in the cache, the machine's apt untouched.
 fetch_sources() {
-  local dir=$1 apt="$cache_root/apt"
-  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d"
-  : >"$apt/sources.list"
-  [ -f /etc/apt/sources.list ] && sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$apt/sources.list"
-  rm -f "$apt/sources.list.d/"*
-  local f
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] && sed 's/^Types:.*/Types: deb-src/' "$f" >"$apt/sources.list.d/$(basename "$f")"
-  done
-  cat >"$apt/apt.conf" <<EOF
-Dir::Etc::SourceList "$apt/sources.list";
-Dir::Etc::SourceParts "$apt/sources.list.d";
-Dir::State::Lists "$apt/lists";
-Dir::Cache "$apt/cache";
-APT::Sandbox::User "root";
-EOF
-  export APT_CONFIG="$apt/apt.conf"
-  apt-get update -qq
-  mkdir -p "$dir"
-  local s
-  for s in "${sources[@]}"; do
-    (cd "$dir" && apt-get source -qq "$s=$(source_version "$s")" >/dev/null)
-  done
-  unset APT_CONFIG
+  local s pkgs=()
+  for s in "${sources[@]}"; do pkgs+=("$s=$(source_version "$s")"); done
+  apt_source "$cache_root/apt" "$1" "${pkgs[@]}"
 }
 
 build_deps() {
