@@ -72,17 +72,21 @@ async function openStocking(page, what) {
   throw new Error('no tap took: ' + what + '\n' + JSON.stringify(await state(page)) + '\n' + page.log.slice(-20).join('\n'));
 }
 
-// A screenshot once the screen has settled (drawn, and a fade over: two in a
-// row nearly the same).
+// A screenshot once the screen has settled (drawn, and a fade over: three in a
+// row nearly the same, so a page that stalls for a moment mid-fade is not taken
+// for one that has finished).
 async function shot(page, name) {
   fs.mkdirSync(OUT, { recursive: true });
   const file = path.join(OUT, name);
-  let prev = null, png = null;
+  let prev = null, png = null, still = 0;
   for (let i = 0; i < 120; ++i) {
     png = readPng(await page.screenshot());
     const drawn = looksDrawn(png);
     if (prev && drawn.colours > 200 && drawn.topShare < 0.5 && compare(prev, png).far < png.width * png.height * 0.01)
-      break;
+      ++still;
+    else
+      still = 0;
+    if (still >= 2) break;
     prev = png;
     await new Promise((r) => setTimeout(r, 250));
   }
