@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -155,14 +156,14 @@ void GuestMan::Update(float dt) {
     }
 }
 
+int GuestMan::FreeSeats() const {
+    return int(std::count(std::begin(_guests), std::end(_guests), nullptr));
+}
+
 bool GuestMan::IsIdle(const GuestStepContext& step) const {
-    int freeSeats = 0;
-    for (Guest* g : _guests) {
-        if (!g)
-            ++freeSeats;
-        else if (!g->IsWaiting(step))
-            return false;
-    }
+    for (Guest* g : _guests)
+        if (g && !g->IsWaiting(step)) return false;
+    const int freeSeats = FreeSeats();
     // Every arrival try would roll and fail: with an empty pot, or when nobody
     // in the table may sit beside the guests there are.
     const GuestAppearTable* candidates[12];
@@ -214,9 +215,7 @@ void GuestMan::IdleAway(double rest, const GuestStepContext& step) {
     // Each clock runs on its own, and the arrival clock alone decides the rolls.
     const double interval = GUEST_APPEAR_INTERVAL;
     PlayerRecordData& r = *step.record;
-    int freeSeats = 0;
-    for (Guest* g : _guests)
-        if (!g) ++freeSeats;
+    const int freeSeats = FreeSeats();
     const float pass = freeSeats ? GUEST_APPEAR_INTERVAL / (2 * freeSeats) : 0;
     std::mt19937& random = step.game->GetRandomEngine();
     long rolling = IDLE_ROLL_MINUTES;
@@ -262,9 +261,7 @@ void GuestMan::UpdateImpl(float dt) {
 void GuestMan::UpdateImpl(float dt, const GuestStepContext& step) {
     PlayerRecordData& r = *step.record;
     _appearTimer += dt;
-    int freeSeats = 0;
-    for (Guest* g : _guests)
-        if (!g) ++freeSeats;
+    int freeSeats = FreeSeats();
     while (freeSeats > 0 && _appearTimer > GUEST_APPEAR_INTERVAL / (2 * freeSeats)) {
         _appearTimer -= GUEST_APPEAR_INTERVAL / (2 * freeSeats);
         for (int j = 0; j < 3; ++j) {

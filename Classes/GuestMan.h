@@ -63,6 +63,7 @@ public:
     void SetAppearTimer(float t) { _appearTimer = t; }
 
 private:
+    int FreeSeats() const;
     // The rows of the arrival table that could come now; the count.
     int Candidates(const PlayerRecordData& r, const GuestAppearTable* (&out)[12]) const;
     bool IsIdle(const GuestStepContext& step) const;
