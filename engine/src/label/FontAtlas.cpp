@@ -98,19 +98,12 @@ void FontAtlas::Impl::clear() {
     pages.clear();
     glyphs.clear();
     penX = penY = rowHeight = 0;
-    if (shared) {
-        // The face is found by its pointer: the map's keys are not kept here.
-        auto& m = sharedFaces();
-        for (auto it = m.begin(); it != m.end(); ++it) {
-            if (&it->second != shared) continue;
-            if (--it->second.users == 0) {
-                TTF_CloseFont(it->second.font);
-                m.erase(it);
-            }
-            break;
-        }
+    if (shared && --shared->users == 0) {
+        TTF_CloseFont(shared->font);
+        sharedFaces().erase(sharedKey);
     }
     shared = nullptr;
+    sharedKey.clear();
     font = nullptr;
     failed = false;
 }
@@ -136,6 +129,7 @@ bool FontAtlas::Impl::open(FontAtlas& atlas) {
         it = faces.emplace(key, SharedFace{f, atlas._size, 0}).first;
     }
     shared = &it->second;
+    sharedKey = key;
     ++shared->users;
     font = shared->font;
     size = atlas._size;

@@ -8,6 +8,7 @@
 // musl (emscripten's C library) defines PAGE_SIZE, the name of the atlas's constant.
 #undef PAGE_SIZE
 
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct FontAtlas::Impl {
     // set on it before use (a face of this collection keeps about 2 MB of tables).
     struct SharedFace;
     SharedFace* shared = nullptr;
+    std::string sharedKey;    // its key among the open faces
     TTF_Font* font = nullptr; // the shared face's font; null until open
     int size = 0;
     bool failed = false;
