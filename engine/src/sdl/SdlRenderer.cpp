@@ -21,6 +21,11 @@ uint64_t g_nextStamp = 1;
 
 enum RowKind : uint8_t { CLEAR, SOLID, MIXED };
 
+// A tint that leaves a picture's pixels as they are.
+bool untinted(const Color4B& c) {
+    return c.a == 255 && c.r == 255 && c.g == 255 && c.b == 255;
+}
+
 // What a Texture2D's native slot holds: the SDL texture and the renderer it belongs to.
 struct NativeTexture {
     SDL_Texture* texture;
@@ -473,7 +478,7 @@ void SdlRenderer::runDirect(const Op& op, const Cover* cover) {
         return;
     }
     const int dx = want.x, dy = want.y, ox = out.x - dx, oy = out.y - dy;
-    const bool untinted = tint.a == 255 && tint.r == 255 && tint.g == 255 && tint.b == 255;
+    const bool asIs = untinted(tint);
     // Source column x lands on frame column x + off.
     const int off = dx - s.x, x0 = s.x + ox, x1 = x0 + out.w;
     for (int y = oy; y < oy + out.h; ++y) {
@@ -486,7 +491,7 @@ void SdlRenderer::runDirect(const Op& op, const Cover* cover) {
                 const Span& sp = n->spans[i];
                 int a = std::max(int(sp.x0), lo), b = std::min(int(sp.x1), hi);
                 if (a >= b || sp.kind == CLEAR) continue;
-                if (!untinted)
+                if (!asIs)
                     blend::tinted(to + a, from + a, b - a, t);
                 else if (sp.kind == SOLID)
                     std::memcpy(to + a, from + a, size_t(b - a) * 4);
@@ -631,9 +636,7 @@ void SdlRenderer::flushFrame() {
                 continue;
             }
             const auto* n = static_cast<const NativeTexture*>(op.native);
-            const Color4B& t = op.tint;
-            if (op.dst.w != op.src.w || op.dst.h != op.src.h || t.a != 255 || t.r != 255 || t.g != 255 ||
-                t.b != 255 || !n || !n->pixels)
+            if (op.dst.w != op.src.w || op.dst.h != op.src.h || !untinted(op.tint) || !n || !n->pixels)
                 continue;
             const int off = op.dst.x - op.src.x, x0 = r.x - off, x1 = x0 + r.w;
             for (int y = r.y; y < r.y + r.h; ++y) {
@@ -657,13 +660,13 @@ void SdlRenderer::flushFrame() {
     // in order against the last frame's; a row none unmatched touches has the
     // same draws as before and comes out the same. SDL draws a draw of its own
     // whole, so the rows of one drawn at all are all drawn.
-    const bool whole = _frameEnds && !_splitFrame;
+    const bool whole = _frameEnds && !_splitFrame, over = whole && sameFrame();
     const int rows = _frame ? _frame->h : 0;
-    _damaged.assign(size_t(rows), whole && sameFrame() ? 0 : 1);
+    _damaged.assign(size_t(rows), over ? 0 : 1);
     auto damage = [&](const Op& op) {
         std::fill(_damaged.begin() + op.row0, _damaged.begin() + op.row1, uint8_t(1));
     };
-    if (whole && sameFrame()) {
+    if (over) {
         size_t j = 0;
         for (const Op& op : _ops) {
             if (op.hidden) continue;
@@ -821,10 +824,10 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
             ++_calls.direct;
             return;
         }
-        bool untinted = tint.a == 255 && tint.r == 255 && tint.g == 255 && tint.b == 255;
+        const bool asIs = untinted(tint);
         // Drawn pixel for pixel and untinted, a picture goes band by band: rows with
         // no transparency as plain copies, rows wholly transparent not at all.
-        if (untinted && !flipX && !flipY && runs.size() > 1 && d.w == float(s.w) && d.h == float(s.h)) {
+        if (asIs && !flipX && !flipY && runs.size() > 1 && d.w == float(s.w) && d.h == float(s.h)) {
             for (const RowRun& run : runs) {
                 if (run.kind == CLEAR) continue;
                 SDL_Rect bs{s.x, s.y + run.begin, s.w, run.end - run.begin};
@@ -835,7 +838,7 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& src, const Size& s
             }
             return;
         }
-        bool plain = untinted && runs.size() == 1 && runs[0].kind == SOLID;
+        bool plain = asIs && runs.size() == 1 && runs[0].kind == SOLID;
         Op op = copy(!flipX && !flipY ? Op::COPY : Op::COPY_EX, s, d,
                      plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         if (!flipX && !flipY) {
